@@ -112,18 +112,18 @@ bool textEquals(std::string_view a, std::string_view b) {
     return untilZero(a) == untilZero(b);
 }
 
-Text textHead(std::string_view text, std::int32_t n) {
+std::string_view textHead(std::string_view text, std::int32_t n) {
     text = untilZero(text);
     if (n <= 0) return {};
-    return Text(text.substr(0, static_cast<std::size_t>(n)));
+    return text.substr(0, static_cast<std::size_t>(n));
 }
 
-Text textTail(std::string_view text, std::int32_t n) {
+std::string_view textTail(std::string_view text, std::int32_t n) {
     text = untilZero(text);
     if (n <= 0) return {};
     const auto count = static_cast<std::size_t>(n);
-    if (count >= text.size()) return Text(text);
-    return Text(text.substr(text.size() - count));
+    if (count >= text.size()) return text;
+    return text.substr(text.size() - count);
 }
 
 std::int32_t textFindLast(std::string_view text, std::string_view sought) {
@@ -159,16 +159,13 @@ ByteView bytesTail(ByteView bytes, std::int64_t count) {
     return bytes.subspan(static_cast<std::size_t>(length - count));
 }
 
-ByteView bytesToTextView(ByteView bytes) {
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == 0) return bytes.first(i);
-    }
-    return bytes;
+std::string_view bytesToTextView(ByteView bytes) {
+    const std::string_view all(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return untilZero(all);
 }
 
 Text bytesToText(ByteView bytes) {
-    const ByteView text = bytesToTextView(bytes);
-    return Text(reinterpret_cast<const char*>(text.data()), text.size());
+    return Text(bytesToTextView(bytes));
 }
 
 ByteView textToBytes(std::string_view text) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/bytes.hpp"
+#include "core/bytes.hpp"
 
 namespace ywf {
 
@@ -19,9 +19,11 @@ std::int32_t textLength(std::string_view text);
 // Byte-for-byte, case-sensitive comparison (each side ends at its first zero byte).
 bool textEquals(std::string_view a, std::string_view b);
 // The first n bytes; n <= 0 gives the empty text, n above the length the whole text.
-Text textHead(std::string_view text, std::int32_t n);
+// A view into `text`.
+std::string_view textHead(std::string_view text, std::int32_t n);
 // The last n bytes; n <= 0 gives the empty text, n above the length the whole text.
-Text textTail(std::string_view text, std::int32_t n);
+// A view into `text`.
+std::string_view textTail(std::string_view text, std::int32_t n);
 // 1-based byte position of the last occurrence of `sought`, or -1. The text is scanned
 // character by character: a byte inside a multi-byte UTF-8 sequence is never matched.
 std::int32_t textFindLast(std::string_view text, std::string_view sought);
@@ -31,9 +33,10 @@ std::int32_t bytesLength(ByteView bytes);
 ByteView bytesMiddle(ByteView bytes, std::int64_t start, std::int64_t count);
 // The last `count` bytes; a view into `bytes`.
 ByteView bytesTail(ByteView bytes, std::int64_t count);
-// The bytes before the first zero byte (a view: the text of a byte array).
-ByteView bytesToTextView(ByteView bytes);
+// The bytes before the first zero byte, as a text; a view into `bytes`.
+std::string_view bytesToTextView(ByteView bytes);
 Text bytesToText(ByteView bytes);
+// The text's bytes before its first zero byte; a view into `text`.
 ByteView textToBytes(std::string_view text);
 
 // Decimal digits with a leading minus for negatives and no leading zeros.

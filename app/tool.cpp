@@ -1,6 +1,6 @@
 #include "app/tool.hpp"
 
-#include "app/texts.hpp"
+#include "core/texts.hpp"
 
 namespace ywf {
 
@@ -10,6 +10,11 @@ void showWarning(Tool& tool, const std::string& text) {
 
 void showInformation(Tool& tool, const std::string& text, const std::string& title) {
     tool.platform.messages.showMessage(text, MessageKind::information, title);
+}
+
+std::int32_t drawFreshlySeeded(Tool& tool, std::int32_t low, std::int32_t high) {
+    tool.platform.random.seed(tool.platform.clock.tickCount());
+    return tool.platform.random.draw(low, high);
 }
 
 }  // namespace ywf

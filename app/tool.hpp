@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "app/tool_state.hpp"
 #include "app/window.hpp"
 #include "platform/random.hpp"
@@ -31,5 +34,8 @@ struct Tool {
 // information message (kind 64, default title).
 void showWarning(Tool& tool, const std::string& text);
 void showInformation(Tool& tool, const std::string& text, const std::string& title = {});
+
+// Seeds the generator from the clock's tick count, then draws from low to high.
+std::int32_t drawFreshlySeeded(Tool& tool, std::int32_t low, std::int32_t high);
 
 }  // namespace ywf

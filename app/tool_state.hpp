@@ -3,13 +3,13 @@
 #include <array>
 #include <cstdint>
 
-#include "app/bytes.hpp"
 #include "app/rules.hpp"
+#include "core/bytes.hpp"
 
 namespace ywf {
 
 // The numbered working slots. Every access names one of these fixed numbers.
-enum Slot : int {
+enum class Slot : int {
     markStart = 1,
     markEnd = 2,
     hotkeyBack = 3,
@@ -27,13 +27,13 @@ enum Slot : int {
 // Twelve signed 32-bit slots numbered 1 to 12, all 0 at start-up.
 class WorkSlots {
   public:
-    std::int32_t& operator[](Slot slot) { return values_[static_cast<std::size_t>(slot) - 1]; }
-    std::int32_t operator[](Slot slot) const { return values_[static_cast<std::size_t>(slot) - 1]; }
+    std::int32_t& operator[](Slot slot) { return values_[index(slot)]; }
+    std::int32_t operator[](Slot slot) const { return values_[index(slot)]; }
     // Stores a value computed in floating point by the whole-number rule.
     void store(Slot slot, double value) { (*this)[slot] = toWholeNumber(value); }
-    static constexpr std::size_t size() { return 12; }
 
   private:
+    static std::size_t index(Slot slot) { return static_cast<std::size_t>(slot) - 1; }
     std::array<std::int32_t, 12> values_{};
 };
 
@@ -42,7 +42,7 @@ class WorkSlots {
 struct ToolState {
     Text sourcePath;                // full path of the loaded file; empty means unloaded
     ByteArray sourceBytes;          // the whole loaded file
-    Text outputFolder;              // the chosen output folder, ending in '/'
+    Text outputFolder;              // the chosen output folder, ending in the separator
     Text sourceName;                // the file-name part of sourcePath
     WorkSlots workSlots;            // see Slot
     bool equalPartsToggle = false;  // mirror of the equal-parts check box

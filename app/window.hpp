@@ -3,30 +3,16 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/feedback.hpp"
+#include "core/feedback.hpp"
+#include "core/window_description.hpp"
 
 namespace ywf {
-
-// Controls of the main window that handlers switch, by their given names.
-enum class Control {
-    button1,  // 按钮1 "打开文件..."
-    button2,  // 按钮2 "截取/切割"
-    button3,  // 按钮3 "取消已调入文件"
-    button4,  // 按钮4 "联系我"
-    radio1,   // 单选框1 "MP3文件"
-    radio2,   // 单选框2 "TXT文件"
-    check1,   // 选择框1 "等份切割"
-    edit1,    // 编辑框1
-};
-
-// The four playback items under "f文件(和f)", in menu order.
-enum class MenuItem { play, stop, pause, resume };
 
 // Window colour as 0x00BBGGRR; kDefaultColour stands for the system's button-face colour.
 constexpr std::uint32_t kDefaultColour = 0xFF000000u;
 
-// The main window as the handlers see it. The Qt window implements it; tests use a fake.
-// GUI thread only.
+// The main window as the handlers see it. The Qt and Win32 windows implement it; tests use
+// a fake. GUI thread only.
 class Window {
   public:
     virtual ~Window() = default;
@@ -37,16 +23,16 @@ class Window {
     bool isPlayItemDisabled() const { return !isMenuItemEnabled(MenuItem::play); }
 
     virtual void setControlEnabled(Control control, bool enabled) = 0;
-    // For 单选框1, 单选框2 and 选择框1.
+    // For the two radio buttons and the equal-parts box.
     virtual void setChecked(Control control, bool checked) = 0;
     virtual bool isChecked(Control control) const = 0;
-    virtual std::string editText() const = 0;
+    virtual std::string numberText() const = 0;  // the text of the number box
     virtual void setBackgroundColour(std::uint32_t colour) = 0;
 
     // The hidden labels: 标签1 receives the player's position reports, 标签2 the hotkey
     // presses. Both deliver on the GUI thread.
-    virtual FeedbackSink& label1() = 0;
-    virtual FeedbackSink& label2() = 0;
+    virtual FeedbackSink& positionLabel() = 0;
+    virtual FeedbackSink& hotkeyLabel() = 0;
 };
 
 }  // namespace ywf

@@ -1,4 +1,4 @@
-#include "audition/cues.hpp"
+#include "audition/audition.hpp"
 
 namespace ywf {
 

@@ -2,14 +2,13 @@
 #include <array>
 #include <cmath>
 
-#include "app/handlers.hpp"
-#include "audition/cues.hpp"
+#include "audition/audition.hpp"
 #include "platform/audio/mp3_scan.hpp"
 
 namespace ywf {
 namespace {
 
-constexpr std::int32_t kShift = 2;
+constexpr std::int32_t kShift = 2;  // the modifier code of Shift
 
 struct HotkeyRow {
     Slot slot;
@@ -18,10 +17,10 @@ struct HotkeyRow {
 
 // Registration order: Shift+W, Shift+R, Shift+U, Shift+O.
 constexpr std::array<HotkeyRow, 4> kHotkeys = {{
-    {hotkeyBack, 87},
-    {hotkeyForward, 82},
-    {hotkeyMarkStart, 85},
-    {hotkeyMarkEnd, 79},
+    {Slot::hotkeyBack, 'W'},
+    {Slot::hotkeyForward, 'R'},
+    {Slot::hotkeyMarkStart, 'U'},
+    {Slot::hotkeyMarkEnd, 'O'},
 }};
 
 bool playing(Tool& tool) {
@@ -40,9 +39,9 @@ std::int32_t markFor(const ToolState& state, std::int32_t percent) {
 }
 
 void seekTo(Tool& tool, std::int32_t percent) {
-    tool.state.workSlots[seekPercent] = percent;
-    tool.platform.player.playMp3(tool.state.sourcePath, tool.state.workSlots[seekPercent],
-                                 tool.window.label1());
+    tool.state.workSlots[Slot::seekPercent] = percent;
+    tool.platform.player.playMp3(tool.state.sourcePath, tool.state.workSlots[Slot::seekPercent],
+                                 tool.window.positionLabel());
 }
 
 }  // namespace
@@ -50,7 +49,7 @@ void seekTo(Tool& tool, std::int32_t percent) {
 void registerHotkeys(Tool& tool) {
     for (const HotkeyRow& row : kHotkeys) {
         tool.state.workSlots[row.slot] =
-            tool.platform.hotkeys.registerHotkey(tool.window.label2(), kShift, row.keyCode);
+            tool.platform.hotkeys.registerHotkey(tool.window.hotkeyLabel(), kShift, row.keyCode);
     }
 }
 
@@ -61,20 +60,20 @@ void releaseHotkeys(Tool& tool) {
 }
 
 // Each test stands alone; the play state is asked only when the identifier matches.
-void onHotkey(Tool& tool, std::int32_t id, std::int32_t /*param2*/) {
+void onHotkey(Tool& tool, std::int32_t identifier, std::int32_t /*unused*/) {
     WorkSlots& slots = tool.state.workSlots;
-    if (id == slots[hotkeyBack] && playing(tool)) {
-        seekTo(tool, std::max(slots[playPercent] - 1, 0));
+    if (identifier == slots[Slot::hotkeyBack] && playing(tool)) {
+        seekTo(tool, std::max(slots[Slot::playPercent] - 1, 0));
     }
-    if (id == slots[hotkeyForward] && playing(tool)) {
-        seekTo(tool, std::min(slots[playPercent] + 1, 100));
+    if (identifier == slots[Slot::hotkeyForward] && playing(tool)) {
+        seekTo(tool, std::min(slots[Slot::playPercent] + 1, 100));
     }
-    if (id == slots[hotkeyMarkStart] && playing(tool)) {
-        slots[markStart] = markFor(tool.state, slots[playPercent]);
+    if (identifier == slots[Slot::hotkeyMarkStart] && playing(tool)) {
+        slots[Slot::markStart] = markFor(tool.state, slots[Slot::playPercent]);
         tool.platform.player.playSoundBytes(markStartCue());
     }
-    if (id == slots[hotkeyMarkEnd] && playing(tool)) {
-        slots[markEnd] = markFor(tool.state, slots[playPercent]);
+    if (identifier == slots[Slot::hotkeyMarkEnd] && playing(tool)) {
+        slots[Slot::markEnd] = markFor(tool.state, slots[Slot::playPercent]);
         tool.platform.player.playSoundBytes(markEndCue());
     }
 }

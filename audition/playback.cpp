@@ -1,10 +1,10 @@
-#include "app/handlers.hpp"
+#include "audition/audition.hpp"
 
 namespace ywf {
 
 void playCommand(Tool& tool) {
     if (!tool.state.sourceLoaded()) return;
-    tool.platform.player.playMp3(tool.state.sourcePath, 0, tool.window.label1());
+    tool.platform.player.playMp3(tool.state.sourcePath, 0, tool.window.positionLabel());
 }
 
 void stopCommand(Tool& tool) {
@@ -21,8 +21,8 @@ void resumeCommand(Tool& tool) {
     if (player.mp3PlayState() == -1) player.resumeMp3();
 }
 
-void onPositionReport(Tool& tool, std::int32_t param1, std::int32_t /*param2*/) {
-    if (param1 >= 0) tool.state.workSlots[playPercent] = param1;
+void onPositionReport(Tool& tool, std::int32_t percent, std::int32_t /*unused*/) {
+    if (percent >= 0) tool.state.workSlots[Slot::playPercent] = percent;
 }
 
 }  // namespace ywf

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "app/bytes.hpp"
-#include "platform/feedback.hpp"
+#include "core/bytes.hpp"
+#include "core/feedback.hpp"
 
 namespace ywf {
 

@@ -1,9 +1,9 @@
 #include <cmath>
 #include <limits>
 
-#include "app/handlers.hpp"
-#include "app/texts.hpp"
-#include "split/procedures.hpp"
+#include "core/path.hpp"
+#include "core/texts.hpp"
+#include "split/split.hpp"
 
 namespace ywf {
 namespace {
@@ -27,19 +27,19 @@ void cutCommand(Tool& tool) {
         showWarning(tool, texts::notLoaded);
         return;
     }
-    const bool equalParts = window.isChecked(Control::check1);
+    const bool equalParts = window.isChecked(Control::equalPartsBox);
     const bool txtMode = window.isPlayItemDisabled();
     if (equalParts || txtMode) {
-        if (!entryIsValid(textToNumber(window.editText()))) {
+        if (!entryIsValid(textToNumber(window.numberText()))) {
             showWarning(tool, texts::badNumber);
             return;
         }
     }
-    slots.store(splitCount, std::trunc(std::fabs(textToNumber(window.editText()))));
+    slots.store(Slot::splitCount, std::trunc(std::fabs(textToNumber(window.numberText()))));
 
     if (!equalParts && txtMode) {
-        const std::int64_t textBytes = bytesToTextView(state.sourceBytes.view()).size();
-        if (textBytes < slots[splitCount]) {
+        const std::int64_t textBytes = textLength(bytesToTextView(state.sourceBytes.view()));
+        if (textBytes < slots[Slot::splitCount]) {
             showWarning(tool, texts::tooLong);
             return;
         }
@@ -47,15 +47,15 @@ void cutCommand(Tool& tool) {
 
     state.outputFolder = tool.platform.folderDialog.chooseFolder(texts::folderTitle);
     if (state.outputFolder.empty()) return;
-    if (state.outputFolder.back() != '/') state.outputFolder += "/";
+    if (state.outputFolder.back() != kPathSeparator) state.outputFolder += kPathSeparator;
 
-    slots[nameSeparatorPos] = textFindLast(state.sourcePath, "/");
+    slots[Slot::nameSeparatorPos] = textFindLast(state.sourcePath, kPathSeparatorText);
     state.sourceName =
-        textTail(state.sourcePath, textLength(state.sourcePath) - slots[nameSeparatorPos]);
+        textTail(state.sourcePath, textLength(state.sourcePath) - slots[Slot::nameSeparatorPos]);
 
     WriteOutcome failed;
-    if (window.isChecked(Control::check1)) {
-        slots[partSize] = bytesLength(state.sourceBytes.view()) / slots[splitCount];
+    if (window.isChecked(Control::equalPartsBox)) {
+        slots[Slot::partSize] = bytesLength(state.sourceBytes.view()) / slots[Slot::splitCount];
         failed = splitEqualParts(state, tool.platform.files);
     } else if (window.isPlayItemDisabled()) {
         failed = splitTextInTwo(state, tool.platform.files);
@@ -69,8 +69,8 @@ void cutCommand(Tool& tool) {
         return;
     }
 
-    slots[markStart] = 0;
-    slots[markEnd] = 0;
+    slots[Slot::markStart] = 0;
+    slots[Slot::markEnd] = 0;
     state.clearSource();
     showInformation(tool, texts::success);
 }

@@ -30,51 +30,31 @@ if [ -z "${DISPLAY:-}" ]; then
   echo "No display here (\$DISPLAY is empty): starting the tool on a virtual X server (Xvfb)."
 fi
 
-xvfb_pid=""
-tool_pid=""
+# shellcheck source=../tests/support/xvfb_session.sh
+. tests/support/xvfb_session.sh
 cleanup() {
   trap - EXIT INT TERM
   if [ -n "$tool_pid" ] && kill -0 "$tool_pid" 2>/dev/null; then
     kill -TERM "$tool_pid" 2>/dev/null || true  # the tool closes its window and exits
     wait "$tool_pid" 2>/dev/null || true
   fi
-  if [ -n "$xvfb_pid" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-  fi
+  stop_session
 }
 trap cleanup EXIT
 trap 'echo; echo "Stopping."; exit 0' INT TERM
 
-# Xvfb picks a free display itself and writes its number to the given descriptor.
-fifo=$(mktemp -u)
-mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-xvfb_pid=$!
-display=""
-read -r -t 20 display <"$fifo" || true
-rm -f "$fifo"
-if [ -z "$display" ]; then
-  echo "Xvfb did not start." >&2
-  exit 1
-fi
-export DISPLAY=":$display"
+start_xvfb
 
 QT_QPA_PLATFORM=xcb "$tool" &
 tool_pid=$!
 
 # Wait for the window, then until it has been painted (its pixels are no longer black).
-window=""
-for _ in $(seq 200); do
-  window=$(xdotool search --onlyvisible --name '^音文分段器$' 2>/dev/null | head -n 1 || true)
-  [ -n "$window" ] && break
-  kill -0 "$tool_pid" 2>/dev/null || { echo "The tool ended early." >&2; exit 1; }
-  sleep 0.05
-done
-if [ -z "$window" ]; then
-  echo "The window did not appear." >&2
-  exit 1
-fi
+tool_alive_or_window() {
+  kill -0 "$tool_pid" 2>/dev/null || fail "the tool ended early"
+  window_shown 音文分段器
+}
+wait_until tool_alive_or_window || fail "the window did not appear"
+window=$(visible_window 音文分段器)
 for _ in $(seq 100); do
   import -window "$window" "$shot" 2>/dev/null || true
   mean=$(convert "$shot" -format '%[fx:mean>0.05]' info: 2>/dev/null || echo 0)

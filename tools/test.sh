@@ -3,6 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh
-tools/build.sh
+tools/build.sh "$@"
 cd build
 ctest --output-on-failure --timeout 300 -j "$(nproc)"

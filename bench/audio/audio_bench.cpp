@@ -26,10 +26,10 @@
 #include <thread>
 #include <vector>
 
-#include "audition/cues.hpp"
-#include "platform/audio/audio_output.hpp"
-#include "platform/audio/mp3_decoder.hpp"
+#include "audition/audition.hpp"
 #include "platform/audio/mp3_player.hpp"
+#include "platform/mpg123/mp3_decoder.hpp"
+#include "platform/sdl/audio_output.hpp"
 
 namespace {
 

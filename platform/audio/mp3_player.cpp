@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/audio/mp3_decoder.hpp"
 #include "platform/audio/mp3_scan.hpp"
 #include "platform/audio/wav.hpp"
+#include "platform/mpg123/mp3_decoder.hpp"
 
 namespace ywf {
 namespace {

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "platform/audio/audio_output.hpp"
+#include "platform/sdl/audio_output.hpp"
 #include "platform/services.hpp"
 
 namespace ywf {

@@ -10,7 +10,7 @@
 #include <optional>
 #include <span>
 
-#include "app/bytes.hpp"
+#include "core/bytes.hpp"
 
 namespace ywf::mp3 {
 

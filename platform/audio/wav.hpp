@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/bytes.hpp"
+#include "core/bytes.hpp"
 
 namespace ywf {
 

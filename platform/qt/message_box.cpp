@@ -2,7 +2,7 @@
 
 #include <QMessageBox>
 
-#include "app/texts.hpp"
+#include "core/texts.hpp"
 
 namespace ywf {
 

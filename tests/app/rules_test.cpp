@@ -11,6 +11,8 @@
 namespace ywf {
 namespace {
 
+using enum Slot;
+
 std::vector<std::uint8_t> tenBytes() {
     return {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
 }
@@ -171,14 +173,14 @@ TEST(ToolState, StartsEmptyAndClears) {
     EXPECT_TRUE(state.sourceLoaded());  // an empty file still counts as loaded
     state.sourceBytes = ByteArray::fromText("abc");
     state.outputFolder = "/out/";
-    state.workSlots[markStart] = 5;
+    state.workSlots[Slot::markStart] = 5;
     state.clearSource();
     EXPECT_FALSE(state.sourceLoaded());
     EXPECT_TRUE(state.sourceBytes.empty());
     EXPECT_EQ(state.outputFolder, "/out/");
-    EXPECT_EQ(state.workSlots[markStart], 5);
+    EXPECT_EQ(state.workSlots[Slot::markStart], 5);
     state.workSlots.store(partSize, 4294967296.0 + 9);
-    EXPECT_EQ(state.workSlots[partSize], 9);
+    EXPECT_EQ(state.workSlots[Slot::partSize], 9);
 }
 
 TEST(ByteArray, KeepRangeMovesInPlace) {

@@ -1,15 +1,18 @@
+#include "audition/audition.hpp"
+
 #include <gtest/gtest.h>
 
-#include "app/handlers.hpp"
-#include "audition/cues.hpp"
-#include "fakes/fakes.hpp"
+#include "intake/intake.hpp"
 #include "platform/audio/mp3_scan.hpp"
-#include "platform/posix_files.hpp"
+#include "platform/posix/files.hpp"
+#include "support/fakes.hpp"
 
 namespace ywf {
 namespace {
 
-using fakes::FakeTool;
+using enum Slot;
+
+using test::FakeTool;
 
 class Audition : public ::testing::Test {
   protected:
@@ -27,7 +30,7 @@ class Audition : public ::testing::Test {
 TEST_F(Audition, MenuCommands) {
     playCommand(t.tool);
     EXPECT_EQ(t.player.calls, (std::vector<std::string>{"play /music/a.mp3 0"}));
-    EXPECT_EQ(t.player.lastSink, &t.window.label1());
+    EXPECT_EQ(t.player.lastSink, &t.window.positionLabel());
     pauseCommand(t.tool);
     EXPECT_EQ(t.player.state, -1);
     pauseCommand(t.tool);  // paused already: nothing
@@ -72,7 +75,7 @@ TEST_F(Audition, SeeksClampAtBothEnds) {
     for (const Case& c : cases) {
         t.player.state = 1;
         t.player.calls.clear();
-        t.state.workSlots[playPercent] = c.percent;
+        t.state.workSlots[Slot::playPercent] = c.percent;
         press(c.key);
         EXPECT_EQ(slot(seekPercent), c.expected);
         EXPECT_EQ(t.player.calls,
@@ -82,7 +85,7 @@ TEST_F(Audition, SeeksClampAtBothEnds) {
 
 TEST_F(Audition, TwoSeeksBeforeAReportComputeTheSameTarget) {
     t.player.state = 1;
-    t.state.workSlots[playPercent] = 30;
+    t.state.workSlots[Slot::playPercent] = 30;
     press(hotkeyForward);
     press(hotkeyForward);
     EXPECT_EQ(t.player.calls,
@@ -97,7 +100,7 @@ TEST_F(Audition, MarksAreTheShareOfTheLengthWithTheCue) {
     for (const Case& c : cases) {
         t.player.state = 1;
         t.player.sounds.clear();
-        t.state.workSlots[playPercent] = c.percent;
+        t.state.workSlots[Slot::playPercent] = c.percent;
         press(hotkeyMarkStart);
         EXPECT_EQ(slot(markStart), c.mark);
         press(hotkeyMarkEnd);
@@ -115,7 +118,7 @@ TEST_F(Audition, MarksAreTheShareOfTheLengthWithTheCue) {
 TEST_F(Audition, NothingHappensUnlessPlaying) {
     for (std::int32_t state : {0, -1}) {
         t.player.state = state;
-        t.state.workSlots[playPercent] = 40;
+        t.state.workSlots[Slot::playPercent] = 40;
         for (Slot key : {hotkeyBack, hotkeyForward, hotkeyMarkStart, hotkeyMarkEnd}) press(key);
         EXPECT_TRUE(t.player.calls.empty());
         EXPECT_TRUE(t.player.sounds.empty());
@@ -137,7 +140,7 @@ TEST_F(Audition, ThePlayStateIsAskedOnlyForAMatchingIdentifier) {
 
 TEST_F(Audition, AfterUnloadAMarkIsZeroAndASeekStopsPlayback) {
     t.player.state = 1;
-    t.state.workSlots[playPercent] = 60;
+    t.state.workSlots[Slot::playPercent] = 60;
     unloadSourceFile(t.tool);
     press(hotkeyMarkStart);
     EXPECT_EQ(slot(markStart), 0);
@@ -163,7 +166,7 @@ TEST_F(Audition, MarksFollowTheSeekTableOfAVbrFile) {
         bool differs = false;
         for (std::int32_t percent : {0, 13, 50, 87, 100}) {
             t.player.state = 1;
-            t.state.workSlots[playPercent] = percent;
+            t.state.workSlots[Slot::playPercent] = percent;
             press(hotkeyMarkStart);
             const std::int64_t share = percent * length / 100;
             const std::int64_t expected =

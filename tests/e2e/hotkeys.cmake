@@ -4,11 +4,8 @@
 find_program(YWF_SOX sox)
 find_program(YWF_LAME lame)
 find_program(YWF_XEV xev)
-get_target_property(_ywf_tool_links yinwen LINK_LIBRARIES)
 if(NOT YWF_SOX OR NOT YWF_LAME OR NOT YWF_XEV)
   message(STATUS "Hotkey end-to-end test skipped: it needs sox, lame and xev (x11-utils)")
-elseif(NOT "ywf_hotkeys_x11" IN_LIST _ywf_tool_links)
-  message(STATUS "Hotkey end-to-end test skipped: the binary is built without the X11 hotkeys")
 else()
   add_test(NAME e2e_hotkeys
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/hotkeys_e2e.sh $<TARGET_FILE:yinwen>)

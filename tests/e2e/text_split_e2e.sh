@@ -6,8 +6,8 @@
 set -euo pipefail
 tool=${1:?usage: $0 path/to/yinwen}
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=xvfb_session.sh
-. "$here/xvfb_session.sh"
+# shellcheck source=../support/xvfb_session.sh
+. "$here/../support/xvfb_session.sh"
 
 work=$(mktemp -d)
 trap 'stop_session; rm -rf "$work"' EXIT

@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
-#include "app/handlers.hpp"
-#include "app/texts.hpp"
-#include "fakes/fakes.hpp"
-#include "fakes/temp_dir.hpp"
+#include "app/mode_switch.hpp"
+#include "core/texts.hpp"
+#include "intake/intake.hpp"
+#include "split/split.hpp"
+#include "support/fakes.hpp"
+#include "support/temp_dir.hpp"
 
 namespace ywf {
 namespace {
 
-using fakes::FakeTool;
-using fakes::TempDir;
+using enum Slot;
+
+using test::FakeTool;
+using test::TempDir;
 
 class CutCommand : public ::testing::Test {
   protected:
@@ -17,7 +21,7 @@ class CutCommand : public ::testing::Test {
     void load(const std::string& content, const std::string& name, bool txt, bool ticked) {
         if (txt) selectTxtMode(t.tool);
         if (ticked) {
-            t.window.checked[Control::check1] = true;
+            t.window.checked[Control::equalPartsBox] = true;
             toggleEqualParts(t.tool);
         }
         t.openDialog.answers.push_back(src.write(name, content));
@@ -69,7 +73,7 @@ TEST_F(CutCommand, DecisionTableRunsTheRightProcedure) {
         TempDir s, o;
         if (c.txt) selectTxtMode(tt.tool);
         if (c.ticked) {
-            tt.window.checked[Control::check1] = true;
+            tt.window.checked[Control::equalPartsBox] = true;
             toggleEqualParts(tt.tool);
         }
         tt.openDialog.answers.push_back(s.write(c.txt ? "a.txt" : "a.mp3", "0123456789"));
@@ -111,7 +115,7 @@ TEST_F(CutCommand, ValidationOfTheEntry) {
     for (const Case& c : cases) {
         FakeTool tt;
         TempDir s, o;
-        tt.window.checked[Control::check1] = true;
+        tt.window.checked[Control::equalPartsBox] = true;
         toggleEqualParts(tt.tool);
         tt.openDialog.answers.push_back(s.write("a.mp3", "abc"));
         openSourceFile(tt.tool);
@@ -120,7 +124,7 @@ TEST_F(CutCommand, ValidationOfTheEntry) {
         cutCommand(tt.tool);
         if (c.passes) {
             EXPECT_TRUE(tt.messages.shown.empty()) << c.entry;
-            EXPECT_EQ(tt.state.workSlots[splitCount], c.count) << c.entry;
+            EXPECT_EQ(tt.state.workSlots[Slot::splitCount], c.count) << c.entry;
             EXPECT_EQ(tt.folderDialog.titles.size(), 1u);
         } else {
             ASSERT_EQ(tt.messages.shown.size(), 1u) << c.entry;
@@ -142,7 +146,7 @@ TEST_F(CutCommand, TxtLengthCheck) {
     load("abcde", "a.txt", true, false);
     cut("6");
     EXPECT_EQ(texts(), (std::vector<std::string>{texts::tooLong}));
-    EXPECT_EQ(t.state.workSlots[splitCount], 6);
+    EXPECT_EQ(t.state.workSlots[Slot::splitCount], 6);
     EXPECT_TRUE(t.state.sourceLoaded());
     t.messages.shown.clear();
     cut("5");
@@ -167,7 +171,7 @@ TEST_F(CutCommand, CancelledFolderKeepsTheFileAndAsksAgain) {
     EXPECT_TRUE(t.messages.shown.empty());
     EXPECT_TRUE(t.state.sourceLoaded());
     EXPECT_EQ(t.state.outputFolder, "");
-    EXPECT_EQ(t.state.workSlots[splitCount], 4);
+    EXPECT_EQ(t.state.workSlots[Slot::splitCount], 4);
     cut("4");
     EXPECT_TRUE(succeeded());
     EXPECT_EQ(t.folderDialog.titles.size(), 2u);
@@ -175,21 +179,21 @@ TEST_F(CutCommand, CancelledFolderKeepsTheFileAndAsksAgain) {
 
 TEST_F(CutCommand, FinishedCutResetsButKeepsTheLock) {
     load("0123456789", "a.mp3", false, false);
-    t.state.workSlots[markStart] = 3;
-    t.state.workSlots[markEnd] = 7;
+    t.state.workSlots[Slot::markStart] = 3;
+    t.state.workSlots[Slot::markEnd] = 7;
     t.clock.second = 42;
     cut("");
     EXPECT_TRUE(succeeded());
     EXPECT_EQ(TempDir::read(out.path("42a.mp3")), "2345");
     EXPECT_FALSE(t.state.sourceLoaded());
     EXPECT_TRUE(t.state.sourceBytes.empty());
-    EXPECT_EQ(t.state.workSlots[markStart], 0);
-    EXPECT_EQ(t.state.workSlots[markEnd], 0);
+    EXPECT_EQ(t.state.workSlots[Slot::markStart], 0);
+    EXPECT_EQ(t.state.workSlots[Slot::markEnd], 0);
     EXPECT_EQ(t.state.outputFolder, out.folder());
     EXPECT_EQ(t.state.sourceName, "a.mp3");
-    EXPECT_EQ(t.state.workSlots[nameSeparatorPos], textLength(src.folder()));
-    EXPECT_FALSE(t.window.enabled[Control::radio1]);
-    EXPECT_FALSE(t.window.enabled[Control::check1]);
+    EXPECT_EQ(t.state.workSlots[Slot::nameSeparatorPos], textLength(src.folder()));
+    EXPECT_FALSE(t.window.enabled[Control::mp3Radio]);
+    EXPECT_FALSE(t.window.enabled[Control::equalPartsBox]);
     EXPECT_TRUE(t.player.calls.empty());
     t.messages.shown.clear();
     cutCommand(t.tool);
@@ -226,8 +230,8 @@ TEST_F(CutCommand, ANameWithMultiByteCharactersIsWhole) {
 
 TEST_F(CutCommand, AFailedWriteWarnsAndKeepsEverythingForARetry) {
     load("0123456789", "a.mp3", false, false);
-    t.state.workSlots[markStart] = 2;
-    t.state.workSlots[markEnd] = 6;
+    t.state.workSlots[Slot::markStart] = 2;
+    t.state.workSlots[Slot::markEnd] = 6;
     t.clock.second = 3;
     t.window.edit = "";
     t.folderDialog.answers.push_back(out.path("missing/folder"));
@@ -239,8 +243,8 @@ TEST_F(CutCommand, AFailedWriteWarnsAndKeepsEverythingForARetry) {
     EXPECT_NE(warning.text.find(out.path("missing/folder/3a.mp3")), std::string::npos);
     EXPECT_TRUE(t.state.sourceLoaded());
     EXPECT_EQ(bytesToText(t.state.sourceBytes.view()), "0123456789");
-    EXPECT_EQ(t.state.workSlots[markStart], 2);
-    EXPECT_EQ(t.state.workSlots[markEnd], 6);
+    EXPECT_EQ(t.state.workSlots[Slot::markStart], 2);
+    EXPECT_EQ(t.state.workSlots[Slot::markEnd], 6);
 
     cut("");  // retry into a folder that exists
     EXPECT_TRUE(succeeded());

@@ -1,16 +1,17 @@
-#include "split/procedures.hpp"
-
 #include <gtest/gtest.h>
 
-#include "fakes/fakes.hpp"
-#include "fakes/temp_dir.hpp"
+#include "split/split.hpp"
+#include "support/fakes.hpp"
+#include "support/temp_dir.hpp"
 
 namespace ywf {
 namespace {
 
-using fakes::FakeClock;
-using fakes::FakeFiles;
-using fakes::TempDir;
+using enum Slot;
+
+using test::FakeClock;
+using test::FakeFiles;
+using test::TempDir;
 
 class Procedures : public ::testing::Test {
   protected:
@@ -23,8 +24,8 @@ class Procedures : public ::testing::Test {
         return TempDir::read(dir.path(prefix + name));
     }
     void equalParts(std::int32_t n) {
-        state.workSlots[splitCount] = n;
-        state.workSlots[partSize] = static_cast<std::int32_t>(state.sourceBytes.size() / n);
+        state.workSlots[Slot::splitCount] = n;
+        state.workSlots[Slot::partSize] = static_cast<std::int32_t>(state.sourceBytes.size() / n);
         ASSERT_EQ(splitEqualParts(state, files), std::nullopt);
     }
 
@@ -45,7 +46,7 @@ TEST_F(Procedures, EqualPartsWithRemainderInTheLast) {
     EXPECT_EQ(out("1"), "012");
     EXPECT_EQ(out("2"), "345");
     EXPECT_EQ(out("3"), "6789");
-    EXPECT_EQ(state.workSlots[partIndex], 3);
+    EXPECT_EQ(state.workSlots[Slot::partIndex], 3);
     EXPECT_EQ(dir.names().size(), 3u);
 }
 
@@ -67,8 +68,8 @@ TEST_F(Procedures, EqualPartsEdges) {
         s.sourceBytes = ByteArray::fromText(c.content);
         s.outputFolder = d.folder();
         s.sourceName = "f.txt";
-        s.workSlots[splitCount] = c.parts;
-        s.workSlots[partSize] = static_cast<std::int32_t>(c.content.size() / c.parts);
+        s.workSlots[Slot::splitCount] = c.parts;
+        s.workSlots[Slot::partSize] = static_cast<std::int32_t>(c.content.size() / c.parts);
         ASSERT_EQ(splitEqualParts(s, files), std::nullopt);
         ASSERT_EQ(d.names().size(), c.expected.size());
         for (std::size_t i = 0; i < c.expected.size(); ++i) {
@@ -92,7 +93,7 @@ TEST_F(Procedures, TwoDigitPartNumbersAndRejoining) {
 
 TEST_F(Procedures, NoPartsForACountBelowOne) {
     load("abc");
-    state.workSlots[splitCount] = 0;
+    state.workSlots[Slot::splitCount] = 0;
     EXPECT_EQ(splitEqualParts(state, files), std::nullopt);
     EXPECT_TRUE(dir.names().empty());
 }
@@ -123,7 +124,7 @@ TEST_F(Procedures, TextSplitCases) {
         s.sourceBytes = ByteArray::fromText(c.content);
         s.outputFolder = d.folder();
         s.sourceName = "t.txt";
-        s.workSlots[splitCount] = c.at;
+        s.workSlots[Slot::splitCount] = c.at;
         ASSERT_EQ(splitTextInTwo(s, files), std::nullopt);
         EXPECT_EQ(TempDir::read(d.path("1t.txt")), c.first);
         EXPECT_EQ(TempDir::read(d.path("2t.txt")), c.second);
@@ -154,13 +155,13 @@ TEST_F(Procedures, Mp3SegmentForEachRowOfTheMarks) {
         s.sourceBytes = ByteArray::fromText(content);
         s.outputFolder = d.folder();
         s.sourceName = "a.mp3";
-        s.workSlots[markStart] = c.start;
-        s.workSlots[markEnd] = c.end;
+        s.workSlots[Slot::markStart] = c.start;
+        s.workSlots[Slot::markEnd] = c.end;
         clock.second = 7;
         ASSERT_EQ(cutMp3Segment(s, files, clock), std::nullopt);
         EXPECT_EQ(TempDir::read(d.path("7a.mp3")), c.expected) << c.start << ".." << c.end;
         EXPECT_EQ(bytesToText(s.sourceBytes.view()), c.expected);  // now holds the segment
-        EXPECT_EQ(s.workSlots[markStart], c.start);
+        EXPECT_EQ(s.workSlots[Slot::markStart], c.start);
     }
 }
 
@@ -175,19 +176,19 @@ TEST_F(Procedures, AFailedWriteIsReportedAndKeepsEverythingWhole) {
     load("0123456789");
     dir.write("2a.mp3", "old");
     files.failWritesFrom = 2;
-    state.workSlots[splitCount] = 3;
-    state.workSlots[partSize] = 3;
+    state.workSlots[Slot::splitCount] = 3;
+    state.workSlots[Slot::partSize] = 3;
     EXPECT_EQ(splitEqualParts(state, files), dir.path("2a.mp3"));
     EXPECT_EQ(out("2"), "old");
     EXPECT_FALSE(TempDir::exists(dir.path("3a.mp3")));  // it stops at the first failure
 
     files.failWritesFrom = 1;
     files.writes.clear();
-    state.workSlots[splitCount] = 4;
+    state.workSlots[Slot::splitCount] = 4;
     EXPECT_EQ(splitTextInTwo(state, files), dir.path("1a.mp3"));
 
-    state.workSlots[markStart] = 2;
-    state.workSlots[markEnd] = 5;
+    state.workSlots[Slot::markStart] = 2;
+    state.workSlots[Slot::markEnd] = 5;
     clock.second = 9;
     files.writes.clear();
     EXPECT_EQ(cutMp3Segment(state, files, clock), dir.path("9a.mp3"));

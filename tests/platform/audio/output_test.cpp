@@ -6,18 +6,18 @@
 #include <iterator>
 #include <mutex>
 
-#include "audition/cues.hpp"
-#include "platform/audio/audio_output.hpp"
+#include "audition/audition.hpp"
 #include "platform/audio/mp3_player.hpp"
-#include "test_support.hpp"
+#include "platform/sdl/audio_output.hpp"
+#include "support/audio.hpp"
 
 namespace ywf {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::fixture;
-using testing::RecordingSink;
-using testing::steadyWav;
+using test::fixture;
+using test::RecordingSink;
+using test::steadyWav;
 
 // Collects what the mixer reports, from the mixing thread.
 class MixLog {

@@ -7,14 +7,14 @@
 #include <random>
 
 #include "platform/audio/mp3_player.hpp"
-#include "test_support.hpp"
+#include "support/audio.hpp"
 
 namespace ywf {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::fixture;
-using testing::RecordingSink;
+using test::fixture;
+using test::RecordingSink;
 
 // Long enough to see that nothing more arrives: a report is due every few milliseconds
 // while a player runs at the test clock's speed.
@@ -253,7 +253,7 @@ TEST_F(PlayerTest, PlaySoundBytesRefusesWhatIsNoWav) {
     EXPECT_FALSE(player.playSoundBytes({}));
     const std::vector<std::uint8_t> mp3 = readBytes(fixture("cbr_mono_44k.mp3"));
     EXPECT_FALSE(player.playSoundBytes(mp3));
-    EXPECT_TRUE(player.playSoundBytes(testing::steadyWav(22050, 100, 0.5f)));
+    EXPECT_TRUE(player.playSoundBytes(test::steadyWav(22050, 100, 0.5f)));
 }
 
 TEST(PlayerWithoutDevice, KeepsWorkingWhenNoDeviceOpens) {
@@ -264,7 +264,7 @@ TEST(PlayerWithoutDevice, KeepsWorkingWhenNoDeviceOpens) {
     RecordingSink sink;
     Mp3PlayerService player{output};
     player.playMp3(fixture("cbr_mono_44k.mp3"), 0, sink);
-    EXPECT_TRUE(player.playSoundBytes(testing::steadyWav(22050, 1000, 0.5f)));
+    EXPECT_TRUE(player.playSoundBytes(test::steadyWav(22050, 1000, 0.5f)));
     ASSERT_TRUE(sink.waitForEnd());
     std::vector<std::int32_t> v = sink.values();
     v.pop_back();

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "audition/cues.hpp"
+#include "audition/audition.hpp"
 
 namespace ywf {
 namespace {

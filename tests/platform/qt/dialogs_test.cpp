@@ -16,16 +16,16 @@
 #include <QUrl>
 #include <set>
 
-#include "fakes/temp_dir.hpp"
 #include "platform/qt/file_dialogs.hpp"
 #include "platform/qt/link_opener.hpp"
 #include "platform/qt/message_box.hpp"
 #include "support/modal.hpp"
+#include "support/temp_dir.hpp"
 
 namespace ywf {
 namespace {
 
-using testing::whenModalShown;
+using test::whenModalShown;
 
 // Every test here runs with Qt's dialog settings in a sandbox, as the tool does.
 DialogSettingsSandbox* sandbox = nullptr;
@@ -79,7 +79,7 @@ void typeAndAccept(QFileDialog* dialog, const QString& text) {
 }
 
 TEST(QtOpenFileDialogTest, OpensWithItsSettingsAndKeepsTheChosenPath) {
-    fakes::TempDir dir;
+    test::TempDir dir;
     const std::string a = dir.write("a.txt", "A");
     dir.write("b.TXT", "B");
     dir.write("c.mp3", "C");
@@ -157,7 +157,7 @@ TEST(DialogSettingsSandboxTest, QtFileDialogStateStaysInTheRunsPrivateFolder) {
 }
 
 TEST(QtFolderDialogTest, ReturnsTheFolderWithoutTrailingSlashOrEmptyOnCancel) {
-    fakes::TempDir dir;
+    test::TempDir dir;
     std::filesystem::create_directory(dir.path("out"));
     dir.write("plain.txt", "x");
     QtFolderDialog folders;

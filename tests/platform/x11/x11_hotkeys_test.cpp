@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "x11_test_support.hpp"
+#include "support/x11_test_support.hpp"
 
 namespace ywf {
 namespace {

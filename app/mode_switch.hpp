@@ -1,0 +1,15 @@
+#pragma once
+
+// The main window's own handlers: the mode switch, the equal-parts box and the random
+// background colour of the created event.
+
+#include "app/tool.hpp"
+
+namespace ywf {
+
+void selectMp3Mode(Tool& tool);     // click of 单选框1 "MP3文件"
+void selectTxtMode(Tool& tool);     // click of 单选框2 "TXT文件"
+void toggleEqualParts(Tool& tool);  // click of 选择框1 (the box has already flipped)
+void setRandomBackground(Tool& tool);
+
+}  // namespace ywf

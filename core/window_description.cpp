@@ -1,0 +1,134 @@
+#include "core/window_description.hpp"
+
+#include <array>
+
+#include "core/texts.hpp"
+
+namespace ywf {
+namespace {
+
+constexpr std::array<ControlDescription, kControlCount> kControls = {{
+    {Control::numberEdit,
+     "编辑框1",
+     ControlKind::edit,
+     "",
+     texts::numberEditName,
+     {150, 8, 80, 32},
+     false},
+    {Control::equalPartsBox,
+     "选择框1",
+     ControlKind::checkBox,
+     "等份切割",
+     "等份切割",
+     {265, 8, 80, 32},
+     false},
+    {Control::mp3Radio,
+     "单选框1",
+     ControlKind::radioButton,
+     "MP3文件",
+     "MP3文件",
+     {73, 73, 80, 24},
+     true},
+    {Control::txtRadio,
+     "单选框2",
+     ControlKind::radioButton,
+     "TXT文件",
+     "TXT文件",
+     {227, 73, 80, 24},
+     false},
+    {Control::openButton,
+     "按钮1",
+     ControlKind::pushButton,
+     "打开文件...",
+     "打开文件...",
+     {35, 138, 80, 32},
+     false},
+    {Control::cutButton,
+     "按钮2",
+     ControlKind::pushButton,
+     "截取/切割",
+     "截取/切割",
+     {150, 138, 80, 32},
+     false},
+    {Control::unloadButton,
+     "按钮3",
+     ControlKind::pushButton,
+     "取消已调入文件",
+     "取消已调入文件",
+     {265, 138, 80, 32},
+     false},
+    {Control::contactButton,
+     "按钮4",
+     ControlKind::pushButton,
+     "联系我",
+     "联系我",
+     {35, 8, 80, 32},
+     false},
+}};
+
+constexpr std::array<LabelDescription, 2> kLabels = {{
+    {Label::position, "标签1", {0, 0, 1, 1}},
+    {Label::hotkey, "标签2", {8, 13, 1, 1}},
+}};
+
+constexpr std::array<MenuItemDescription, 4> kFileItems = {{
+    {MenuItem::play, "p播放(和p)", {'P'}},
+    {MenuItem::stop, "t停止(和t)", {'T'}},
+    {MenuItem::pause, "z暂停(和z)", {'K'}},
+    {MenuItem::resume, "j继续播放(和j)", {'J'}},
+}};
+
+constexpr std::array<MenuItemDescription, 1> kAboutItems = {{
+    {MenuItem::help, "s说明(和s)", {}},
+}};
+
+constexpr std::array<MenuDescription, 2> kMenus = {{
+    {"fileMenu", "f文件(和f)", kFileItems},
+    {"aboutMenu", "g关于(和g)", kAboutItems},
+}};
+
+constexpr WindowDescription kMainWindow = {
+    texts::windowCaption, 380, 250, kControls, kLabels, kMenus, "通用对话框1",
+};
+
+// describe() finds a control or a label at the index of its role.
+constexpr bool inRoleOrder() {
+    for (std::size_t i = 0; i < kControls.size(); ++i) {
+        if (static_cast<std::size_t>(kControls[i].role) != i) return false;
+    }
+    for (std::size_t i = 0; i < kLabels.size(); ++i) {
+        if (static_cast<std::size_t>(kLabels[i].role) != i) return false;
+    }
+    return true;
+}
+static_assert(inRoleOrder());
+
+}  // namespace
+
+const WindowDescription& mainWindowDescription() {
+    return kMainWindow;
+}
+
+const ControlDescription& describe(Control control) {
+    return kControls[static_cast<std::size_t>(control)];
+}
+
+const LabelDescription& describe(Label label) {
+    return kLabels[static_cast<std::size_t>(label)];
+}
+
+const MenuItemDescription& describe(MenuItem item) {
+    for (const MenuDescription& menu : kMenus) {
+        for (const MenuItemDescription& entry : menu.items) {
+            if (entry.role == item) return entry;
+        }
+    }
+    return kFileItems[0];  // unreachable: every item is described
+}
+
+std::string shortcutText(Shortcut shortcut) {
+    if (shortcut.key == 0) return {};
+    return std::string("Ctrl+") + shortcut.key;
+}
+
+}  // namespace ywf
