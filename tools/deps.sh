@@ -10,6 +10,8 @@ packages=(
   fonts-wqy-microhei
   xvfb xdotool x11-utils imagemagick
   espeak-ng sox lame python3
+  # The Windows build and its tests under Wine.
+  g++-mingw-w64-x86-64-posix wine64 wine openbox
 )
 
 missing=()

@@ -4,7 +4,6 @@
 
 #include "intake/intake.hpp"
 #include "platform/audio/mp3_scan.hpp"
-#include "platform/posix/files.hpp"
 #include "support/fakes.hpp"
 
 namespace ywf {
@@ -154,7 +153,7 @@ TEST_F(Audition, AfterUnloadAMarkIsZeroAndASeekStopsPlayback) {
 // With a seek table, a mark is where the player starts at that percent, so the cut begins
 // with what was heard there; without one it is the share of the length.
 TEST_F(Audition, MarksFollowTheSeekTableOfAVbrFile) {
-    PosixFileService files;
+    test::NativeFileService files;
     for (const char* name : {"vbr_stereo_44k_xing.mp3", "cbr_mono_44k.mp3"}) {
         ReadResult read = files.readWholeFile(std::string(YWF_FIXTURES_DIR) + "/mp3/" + name);
         ASSERT_TRUE(read.ok()) << name;

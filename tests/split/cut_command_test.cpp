@@ -213,11 +213,16 @@ TEST_F(CutCommand, RootFolderKeepsItsOneSlash) {
     Platform platform{files,    t.openDialog, t.folderDialog, t.messages, t.clock,
                       t.random, t.link,       t.player,       t.hotkeys};
     Tool tool{t.state, t.window, platform};
-    t.folderDialog.answers.push_back("/");
+#ifdef _WIN32
+    const std::string root = "C:\\";  // a drive's root
+#else
+    const std::string root = "/";
+#endif
+    t.folderDialog.answers.push_back(root);
     t.clock.second = 5;
     cutCommand(tool);
-    EXPECT_EQ(t.state.outputFolder, "/");
-    EXPECT_EQ(files.paths, (std::vector<std::string>{"/5a.mp3"}));
+    EXPECT_EQ(t.state.outputFolder, root);
+    EXPECT_EQ(files.paths, (std::vector<std::string>{root + "5a.mp3"}));
 }
 
 TEST_F(CutCommand, ANameWithMultiByteCharactersIsWhole) {

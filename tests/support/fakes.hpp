@@ -12,9 +12,20 @@
 #include <vector>
 
 #include "app/tool.hpp"
+#ifdef _WIN32
+#include "platform/win32/files.hpp"
+#else
 #include "platform/posix/files.hpp"
+#endif
 
 namespace ywf::test {
+
+// The operating system's own file service, for tests that check real bytes.
+#ifdef _WIN32
+using NativeFileService = Win32FileService;
+#else
+using NativeFileService = PosixFileService;
+#endif
 
 class FakeSink final : public FeedbackSink {
   public:
@@ -95,7 +106,7 @@ class FakeFiles final : public FileService {
         if (failWritesFrom && writes.size() >= *failWritesFrom) return false;
         return real.writeWholeFile(path, bytes);
     }
-    PosixFileService real;
+    NativeFileService real;
     std::optional<ReadError> readError;
     std::optional<std::size_t> failWritesFrom;  // the n-th write (1-based) and later fail
     std::vector<std::string> reads, writes;

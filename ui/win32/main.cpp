@@ -1,0 +1,57 @@
+// The tool's entry point on Windows: builds the platform and the window, binds the events
+// and runs. It only wires things together.
+
+#include <commctrl.h>
+#include <objbase.h>
+#include <windows.h>
+
+#include <memory>
+
+#include "app/tool.hpp"
+#include "events/events.hpp"
+#include "platform/random.hpp"
+#include "platform/win32/clock.hpp"
+#include "platform/win32/dialogs.hpp"
+#include "platform/win32/files.hpp"
+#include "platform/win32/link_opener.hpp"
+#include "platform/win32/message_box.hpp"
+#include "platform/win32/refusing.hpp"
+#include "ui/win32/bind_events.hpp"
+#include "ui/win32/main_window.hpp"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
+    // The folder dialog is a COM object of the shell, used on this thread only.
+    const HRESULT com =
+        ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES};
+    ::InitCommonControlsEx(&controls);
+
+    ywf::Win32FileService files;
+    ywf::Win32Clock clock;
+    ywf::RandomGenerator random;
+    ywf::Win32OpenFileDialog openDialog;
+    ywf::Win32FolderDialog folderDialog;
+    ywf::Win32MessageService messages;
+    ywf::Win32LinkOpener link;
+    ywf::RefusingPlayer player(messages);
+    ywf::RefusingHotkeyService hotkeys;
+    ywf::Platform platform{files,  openDialog, folderDialog, messages, clock,
+                           random, link,       player,       hotkeys};
+
+    ywf::ToolState state;
+    auto window = std::make_unique<ywf::Win32MainWindow>();
+    ywf::Tool tool{state, *window, platform};
+    ywf::bindEvents(*window, tool);
+
+    ywf::onWindowCreated(tool);
+    window->show(showCommand);
+    const int result = window->run();
+
+    // Closing ran the will-be-destroyed event and ended the loop. The exit routine
+    // releases the tool state, then the player stops; the window goes last.
+    state.release();
+    player.stopPlaying();
+    window.reset();
+    if (SUCCEEDED(com)) ::CoUninitialize();
+    return result;
+}
