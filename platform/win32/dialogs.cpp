@@ -1,8 +1,9 @@
 #include "platform/win32/dialogs.hpp"
 
+#include <windows.h>
+// After windows.h, which the other system headers need.
 #include <commdlg.h>
 #include <shobjidl.h>
-#include <windows.h>
 
 #include <vector>
 

@@ -118,7 +118,11 @@ bool Win32FileService::writeWholeFile(const std::string& path, ByteView bytes) {
     if (path.empty() || path.back() == '\\' || path.back() == '/') return false;
     const std::wstring target = win32::widePath(path);
     const DWORD existing = ::GetFileAttributesW(target.c_str());
-    if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    // A folder at the name is never replaced, and neither is a read-only file: Windows
+    // refuses to move a file over it, and so does this service wherever it runs (Wine
+    // would allow it).
+    if (existing != INVALID_FILE_ATTRIBUTES &&
+        (existing & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
         return false;
     }
     const std::wstring folder = folderOf(target);

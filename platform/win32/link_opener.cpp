@@ -1,7 +1,8 @@
 #include "platform/win32/link_opener.hpp"
 
-#include <shellapi.h>
 #include <windows.h>
+// After windows.h, which the other system headers need.
+#include <shellapi.h>
 
 #include "platform/win32/text.hpp"
 

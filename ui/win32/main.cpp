@@ -1,9 +1,10 @@
 // The tool's entry point on Windows: builds the platform and the window, binds the events
 // and runs. It only wires things together.
 
+#include <windows.h>
+// After windows.h, which the other system headers need.
 #include <commctrl.h>
 #include <objbase.h>
-#include <windows.h>
 
 #include <memory>
 

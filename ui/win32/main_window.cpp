@@ -147,6 +147,7 @@ void Win32MainWindow::buildControls() {
         ::SetWindowTextW(hwnd, win32::widen(d.caption).c_str());
         controls_[static_cast<std::size_t>(d.role)] = hwnd;
         if (d.kind == ControlKind::edit) {
+            ::SendMessageW(hwnd, EM_SETLIMITTEXT, 0, 0);  // no length limit
             ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
             editDefault_ = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(
                 hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&editProcedure)));
