@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# The whole test suite from a fresh checkout: installs what is missing, builds, runs ctest.
+# The whole test suite from a fresh checkout: installs what is missing, builds, runs ctest;
+# then cross-builds the Windows tool and runs its tests (label `windows`) under Wine.
+# Extra arguments go to both cmake configure steps.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh
 tools/build.sh "$@"
-cd build
-ctest --output-on-failure --timeout 300 -j "$(nproc)"
+(cd build && ctest --output-on-failure --timeout 300 -j "$(nproc)")
+tools/build-windows.sh "$@"
+tests/win32/session.sh build-windows --timeout 300 -j "$(nproc)"

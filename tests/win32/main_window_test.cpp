@@ -265,7 +265,8 @@ TEST_F(Win32Window, MenuCaptionsShortcutsAndAccelerators) {
             wchar_t text[128] = {};
             ::GetMenuStringW(popup, static_cast<UINT>(i), text, 128, MF_BYPOSITION);
             std::string expected = item.caption;
-            if (item.shortcut.key != 0) expected += "\t" + shortcutText(item.shortcut);
+            if (item.shortcut.key != 0)
+                expected.append(1, '\t').append(shortcutText(item.shortcut));
             EXPECT_EQ(narrow(text), expected);
             EXPECT_EQ(::GetMenuItemID(popup, static_cast<int>(i)),
                       Win32MainWindow::commandOf(item.role));

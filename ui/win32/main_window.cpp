@@ -114,7 +114,7 @@ void Win32MainWindow::buildMenu() {
         for (const MenuItemDescription& item : m.items) {
             std::string text = item.caption;
             const std::string shortcut = shortcutText(item.shortcut);
-            if (!shortcut.empty()) text += "\t" + shortcut;
+            if (!shortcut.empty()) text.append(1, '\t').append(shortcut);
             ::AppendMenuW(popup, MF_STRING, commandOf(item.role), win32::widen(text).c_str());
             if (item.shortcut.key != 0) {
                 keys.push_back(ACCEL{FVIRTKEY | FCONTROL, static_cast<WORD>(item.shortcut.key),

@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# End to end through the real yinwen.exe under Wine, by keyboard alone (xdotool), inside
+# the session of tests/win32/session.sh (Xvfb, openbox, the build tree's Wine prefix):
+# a TXT split at N bytes and an equal-parts split through the real file and folder
+# dialogs, outputs checked byte for byte; then a file with the wrong extension is refused
+# with a warning and the tool stays unloaded.
+# Usage: e2e.sh path/to/yinwen.exe
+set -euo pipefail
+tool=${1:?usage: $0 path/to/yinwen.exe}
+here=$(cd "$(dirname "$0")" && pwd)
+E2E_TIMEOUT=${E2E_TIMEOUT:-30}
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+wait_until() {
+    local deadline=$((SECONDS + E2E_TIMEOUT))
+    until "$@"; do
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.1
+    done
+}
+# Wine keeps the X windows of closed boxes around: only visible ones count.
+visible_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
+window_shown() { [ -n "$(visible_window "$1")" ]; }
+window_gone() { [ -z "$(visible_window "$1")" ]; }
+activate() {
+    wait_until window_shown "$1" || fail "no window named '$1'"
+    local id
+    id=$(visible_window "$1")
+    xdotool windowactivate --sync "$id" >/dev/null 2>&1 || true
+    wait_until active_is "$id" || fail "'$1' did not become active"
+}
+active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+keys() { xdotool key --delay 60 "$@"; }
+type_text() { xdotool type --delay 30 "$1"; }
+winpath() { winepath -w "$1" 2>/dev/null; }
+# In the focused dialog: the path typed into its name box, then Enter.
+answer_dialog() {
+    activate "$1"
+    sleep 0.3
+    type_text "$(winpath "$2")"
+    keys Return
+    wait_until window_gone "$1" || fail "'$1' did not close"
+}
+dismiss() {
+    activate "$1"
+    keys Return
+    wait_until window_gone "$1" || fail "'$1' did not close"
+}
+
+work=$(mktemp -d)
+tool_pid=""
+cleanup() {
+    if [ -n "$tool_pid" ] && kill -0 "$tool_pid" 2>/dev/null; then kill "$tool_pid"; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -p "$work/src" "$work/out" "$work/parts"
+printf 'Hello, 世界! line one\r\nline two\r\n' >"$work/src/sample.txt"
+# 101 bytes with a zero byte in them: equal parts copy bytes, not text.
+{ printf 'part-one-'; printf '\000'; head -c 91 /dev/zero | tr '\0' 'x'; } >"$work/src/data.txt"
+printf 'not text' >"$work/src/wrong.mp3"
+
+wine "$tool" >"$work/tool.log" 2>&1 &
+tool_pid=$!
+
+activate "音文分段器"
+# The focus starts in 编辑框1. Type the length, then Tab to 单选框1 and Down to TXT mode.
+type_text "5"
+keys Tab Tab Down Tab space # ... 单选框2, then 按钮1 "打开文件..."
+answer_dialog "请选择您要切割的TXT文件" "$work/src/sample.txt"
+activate "音文分段器"
+keys Tab space # 按钮2 "截取/切割"
+answer_dialog "请选择保存路径" "$work/out"
+dismiss "信息："
+
+wait_until test -f "$work/out/2sample.txt" || fail "no output files"
+cmp <(head -c 5 "$work/src/sample.txt") "$work/out/1sample.txt" || fail "1sample.txt differs"
+cmp <(tail -c +6 "$work/src/sample.txt") "$work/out/2sample.txt" || fail "2sample.txt differs"
+[ "$(find "$work/out" -mindepth 1 | wc -l)" -eq 2 ] || fail "unexpected files in out: $(ls -A "$work/out")"
+echo "TXT split: ok"
+
+# Equal parts. The focus is back on 按钮2; 按钮3 unloads and unlocks the controls.
+activate "音文分段器"
+keys Tab space Tab Tab # 按钮3, then 按钮4, then 编辑框1 (its text selected)
+type_text "3"
+keys Tab space Tab Tab Tab space # tick 选择框1, pass both radio buttons, 按钮1
+answer_dialog "请选择您要切割的TXT文件" "$work/src/data.txt"
+activate "音文分段器"
+keys Tab space # 按钮2
+answer_dialog "请选择保存路径" "$work/parts"
+dismiss "信息："
+
+wait_until test -f "$work/parts/3data.txt" || fail "no part files"
+src="$work/src/data.txt"
+cmp <(head -c 33 "$src") "$work/parts/1data.txt" || fail "part 1 differs"
+cmp <(tail -c +34 "$src" | head -c 33) "$work/parts/2data.txt" || fail "part 2 differs"
+cmp <(tail -c +67 "$src") "$work/parts/3data.txt" || fail "part 3 differs"
+[ "$(find "$work/parts" -mindepth 1 | wc -l)" -eq 3 ] || fail "unexpected files in parts"
+echo "equal parts: ok"
+
+# A file with the wrong extension: the warning, and the tool stays unloaded, so the cut
+# asks for a file instead of a folder.
+activate "音文分段器"
+keys Tab space Tab Tab Tab Tab Tab Tab space # 按钮3 unloads; on to 按钮1
+answer_dialog "请选择您要切割的TXT文件" "$work/src/wrong.mp3"
+dismiss "警告"
+activate "音文分段器"
+keys Tab space # 按钮2
+dismiss "警告"
+window_gone "请选择保存路径" || fail "the cut went on without a loaded file"
+echo "wrong extension: ok"
+
+# Alt+F4 closes the window through the usual shut-down and the tool exits cleanly.
+activate "音文分段器"
+keys alt+F4
+status=0
+wait "$tool_pid" || status=$?
+tool_pid=""
+[ "$status" -eq 0 ] || { cat "$work/tool.log" >&2; fail "tool exited with $status"; }
+[ "$(find "$work/out" "$work/parts" -name '.ywf-*' | wc -l)" -eq 0 ] || fail "temporary files left"
+echo "PASS"
