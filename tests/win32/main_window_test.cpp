@@ -66,6 +66,15 @@ class HeldKeys {
     BYTE saved_[256];
 };
 
+// COM runs on the test thread, as in the tool, before any window is made: the number
+// box's name is then also annotated through Dynamic Annotation where the system has it.
+class ComEnvironment : public ::testing::Environment {
+  public:
+    void SetUp() override { ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
+    void TearDown() override { ::CoUninitialize(); }
+};
+[[maybe_unused]] const auto* const kCom = ::testing::AddGlobalTestEnvironment(new ComEnvironment);
+
 class Win32Window : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -305,7 +314,6 @@ TEST_F(Win32Window, AcceleratorsRunTheirItemUnlessItIsDisabled) {
 }
 
 TEST_F(Win32Window, AccessibleNamesAreTheCaptions) {
-    const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     for (const ControlDescription& d : mainWindowDescription().controls) {
         SCOPED_TRACE(d.objectName);
         IAccessible* accessible = nullptr;
@@ -323,7 +331,6 @@ TEST_F(Win32Window, AccessibleNamesAreTheCaptions) {
         accessible->Release();
     }
     EXPECT_STREQ(describe(Control::numberEdit).accessibleName, texts::numberEditName);
-    if (SUCCEEDED(com)) ::CoUninitialize();
 }
 
 TEST_F(Win32Window, BackgroundColoursTheSurfaceOnly) {
