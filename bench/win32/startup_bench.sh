@@ -12,7 +12,7 @@ visible() { [ -n "$(xdotool search --onlyvisible --name '^音文分段器$' 2>/d
 
 # Prints the milliseconds from launch to the window shown, then closes it.
 measure() {
-    local start end pid id
+    local start end pid
     start=$(date +%s%N)
     wine "$1" >/dev/null 2>&1 &
     pid=$!

@@ -7,7 +7,6 @@
 # Usage: e2e.sh path/to/yinwen.exe
 set -euo pipefail
 tool=${1:?usage: $0 path/to/yinwen.exe}
-here=$(cd "$(dirname "$0")" && pwd)
 E2E_TIMEOUT=${E2E_TIMEOUT:-30}
 
 fail() {
