@@ -177,6 +177,42 @@ TEST_F(Win32Window, ControlsFollowTheDescription) {
     EXPECT_FALSE(window.isChecked(Control::txtRadio));
 }
 
+// On a monitor at 150 % the window takes the size the system suggests and every control
+// its geometry and font scaled from the 100 % description.
+TEST_F(Win32Window, ScalesWithTheMonitor) {
+    const WindowDescription& d = mainWindowDescription();
+    RECT suggested{100, 50, 100 + d.outerWidth * 3 / 2, 50 + d.outerHeight * 3 / 2};
+    ::SendMessageW(window.handle(), WM_DPICHANGED, MAKEWPARAM(144, 144),
+                   reinterpret_cast<LPARAM>(&suggested));
+    RECT outer{};
+    ::GetWindowRect(window.handle(), &outer);
+    EXPECT_EQ(outer.right - outer.left, 570);
+    EXPECT_EQ(outer.bottom - outer.top, 375);
+    LOGFONTW base{}, big{};
+    ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof(base), &base);
+    for (const ControlDescription& c : d.controls) {
+        SCOPED_TRACE(c.objectName);
+        RECT r{};
+        ::GetWindowRect(window.control(c.role), &r);
+        ::MapWindowPoints(nullptr, window.handle(), reinterpret_cast<POINT*>(&r), 2);
+        // 150 % of each figure, rounded to the nearest pixel.
+        EXPECT_EQ(r.left, ::MulDiv(c.geometry.left, 3, 2));
+        EXPECT_EQ(r.top, ::MulDiv(c.geometry.top, 3, 2));
+        EXPECT_EQ(r.right - r.left, ::MulDiv(c.geometry.width, 3, 2));
+        EXPECT_EQ(r.bottom - r.top, ::MulDiv(c.geometry.height, 3, 2));
+        const auto font =
+            reinterpret_cast<HFONT>(::SendMessageW(window.control(c.role), WM_GETFONT, 0, 0));
+        ::GetObjectW(font, sizeof(big), &big);
+        EXPECT_EQ(big.lfHeight, ::MulDiv(base.lfHeight, 144, 96));
+        EXPECT_EQ(std::wstring(big.lfFaceName), std::wstring(base.lfFaceName));
+    }
+    ::SendMessageW(window.handle(), WM_DPICHANGED, MAKEWPARAM(96, 96),
+                   reinterpret_cast<LPARAM>(&suggested));
+    const auto font = reinterpret_cast<HFONT>(
+        ::SendMessageW(window.control(Control::cutButton), WM_GETFONT, 0, 0));
+    EXPECT_EQ(font, static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT))) << "back at 100 %";
+}
+
 TEST_F(Win32Window, TabWalksTheControlsInOrderSkippingDisabledOnes) {
     const auto& controls = mainWindowDescription().controls;
     for (std::size_t i = 1; i <= controls.size(); ++i) {
