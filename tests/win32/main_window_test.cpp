@@ -457,6 +457,16 @@ TEST_F(Win32Window, AfterAMessageTheFocusIsBackOnItsButton) {
     EXPECT_EQ(focused(), Control::cutButton);
 }
 
+// Closing runs the will-be-destroyed event once, destroys the window and ends the loop.
+TEST_F(Win32Window, ClosingRunsItsEventOnceAndEndsTheLoop) {
+    int closes = 0;
+    window.onClose = [&] { ++closes; };
+    ::PostMessageW(window.handle(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(window.run(), 0);
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(::IsWindow(window.handle()));
+}
+
 TEST(Win32MessageBoxFlags, KindsAreTheIconsTaskModal) {
     EXPECT_EQ(messageBoxFlags(MessageKind::warning),
               unsigned(MB_OK | MB_ICONWARNING | MB_TASKMODAL | MB_SETFOREGROUND));

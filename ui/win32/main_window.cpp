@@ -117,6 +117,7 @@ Win32MainWindow::Win32MainWindow() {
 Win32MainWindow::~Win32MainWindow() {
     if (hwnd_ != nullptr && ::IsWindow(hwnd_)) {
         closing_ = true;  // no will-be-destroyed event when the object goes first
+        ownerDestroys_ = true;
         ::DestroyWindow(hwnd_);
     }
     if (accelerators_ != nullptr) ::DestroyAcceleratorTable(accelerators_);
@@ -441,7 +442,9 @@ LRESULT Win32MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_DESTROY:
             annotateName(control(Control::numberEdit), nullptr);
-            ::PostQuitMessage(0);
+            // Closing the window ends the tool's message loop; an object that goes first
+            // leaves the loop of its thread alone.
+            if (!ownerDestroys_) ::PostQuitMessage(0);
             return 0;
         default:
             break;

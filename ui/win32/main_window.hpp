@@ -82,6 +82,7 @@ class Win32MainWindow final : public Window {
     HWND lastFocus_ = nullptr;  // the control to focus again when the window is activated
     WNDPROC editDefault_ = nullptr;
     bool closing_ = false;
+    bool ownerDestroys_ = false;  // destroyed by the destructor, not by a close
 };
 
 }  // namespace ywf
