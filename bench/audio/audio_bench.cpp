@@ -27,9 +27,11 @@
 #include <vector>
 
 #include "audition/audition.hpp"
+#include "platform/audio/audio_output.hpp"
 #include "platform/audio/mp3_player.hpp"
-#include "platform/mpg123/mp3_decoder.hpp"
-#include "platform/sdl/audio_output.hpp"
+#include "platform/mpg123/mpg123_decoder.hpp"
+#include "platform/posix/file_source.hpp"
+#include "platform/sdl/sdl_audio_device.hpp"
 
 namespace {
 
@@ -149,6 +151,7 @@ int main(int argc, char** argv) {
         }
     }
     const std::vector<std::uint8_t> bytes = readFile(path);
+    ywf::PosixFileSourceOpener files;
     std::printf("file: %s, %zu bytes\n", path.c_str(), bytes.size());
 
     // 1a. libmpg123 alone, in feed mode as the player uses it.
@@ -156,7 +159,8 @@ int main(int argc, char** argv) {
         const int rounds = 5;
         double seconds = 0, audio = 0;
         for (int r = 0; r < rounds; ++r) {
-            ywf::Mp3Decoder decoder;
+            const auto made = ywf::Mpg123Decoder::make();
+            ywf::Mp3Decoder& decoder = *made;
             std::size_t fed = 0, frames = 0;
             int rate = 44100;
             const double start = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
@@ -188,8 +192,8 @@ int main(int argc, char** argv) {
 
     // 1b. The whole player: decoder thread, mixer, conversion; the stand-in clock at 60x.
     {
-        ywf::AudioOutput output{ywf::AudioOptions{.openDevice = false, .clockSpeed = 60}};
-        ywf::Mp3PlayerService player{output};
+        ywf::AudioOutput output{std::make_unique<ywf::ClockedDevice>(60.0)};
+        ywf::Mp3PlayerService player{output, files, &ywf::Mpg123Decoder::make};
         NullSink sink;
         const double start = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         const auto wall = Clock::now();
@@ -204,12 +208,12 @@ int main(int argc, char** argv) {
     }
 
     // 2 and 3 on the device.
-    ywf::AudioOutput output{};
+    ywf::AudioOutput output{std::make_unique<ywf::SdlAudioDevice>()};
     std::printf("device: %s, %d Hz, %d channels\n",
                 output.hasDevice() ? "open" : "none (stand-in clock)", output.rate(),
                 output.channels());
     BlockClock blocks{output};
-    ywf::Mp3PlayerService player{output};
+    ywf::Mp3PlayerService player{output, files, &ywf::Mpg123Decoder::make};
     NullSink sink;
     {
         const auto t0 = Clock::now();

@@ -1,73 +1,64 @@
 #include "platform/audio/mp3_player.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "platform/audio/frame_map.hpp"
 #include "platform/audio/mp3_scan.hpp"
 #include "platform/audio/wav.hpp"
-#include "platform/mpg123/mp3_decoder.hpp"
 
 namespace ywf {
 namespace {
 
-// mpg123 in feed mode keeps asking for more while it meets bytes that are no frames; a
+// A decoder in feed mode keeps asking for more while it meets bytes that are no frames; a
 // player that has fed this much since its last frame gives up, as at the end of the file.
 constexpr std::uint64_t kMaxBytesWithoutFrame = 256 * 1024;
 constexpr std::size_t kFeedBytes = 16 * 1024;
-
-// A regular file read with pread; owns the descriptor.
-class FileSource final : public mp3::ByteSource {
-  public:
-    static std::unique_ptr<FileSource> open(const std::string& path) {
-        // O_NONBLOCK keeps a FIFO from blocking the open; only regular files are played.
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0) return nullptr;
-        struct stat st {};
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            ::close(fd);
-            return nullptr;
-        }
-        return std::unique_ptr<FileSource>(new FileSource(fd, std::uint64_t(st.st_size)));
-    }
-    ~FileSource() override { ::close(fd_); }
-
-    std::uint64_t size() const override { return size_; }
-    std::size_t read(std::uint64_t offset, std::span<std::uint8_t> out) const override {
-        std::size_t done = 0;
-        while (done < out.size()) {
-            const ssize_t n =
-                ::pread(fd_, out.data() + done, out.size() - done, off_t(offset + done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            done += std::size_t(n);
-        }
-        return done;
-    }
-
-  private:
-    FileSource(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
-    int fd_;
-    std::uint64_t size_;
-};
+// Frames decoded before the start frame and not played: a layer III frame may take part
+// of its data from the frames before it.
+constexpr std::uint64_t kPrerollFrames = 2;
 
 }  // namespace
 
+struct Mp3PlayerService::MapCache {
+    std::mutex mutex;
+    std::string path;        // guarded by mutex
+    std::uint64_t size = 0;  // guarded by mutex
+    std::uint64_t version = 0;
+    std::shared_ptr<const mp3::FrameMap> map;  // guarded by mutex
+
+    std::shared_ptr<const mp3::FrameMap> get(const std::string& p, const mp3::ByteSource& source) {
+        {
+            std::lock_guard lock(mutex);
+            if (map && p == path && source.size() == size && source.version() == version)
+                return map;
+        }
+        auto built = mp3::mapFrames(source);
+        if (!built) return nullptr;
+        auto shared = std::make_shared<const mp3::FrameMap>(std::move(*built));
+        std::lock_guard lock(mutex);
+        path = p;
+        size = source.size();
+        version = source.version();
+        map = shared;
+        return shared;
+    }
+};
+
 class Mp3PlayerService::Session {
   public:
-    Session(std::unique_ptr<FileSource> source, const mp3::StreamInfo& info,
-            const mp3::StartPoint& start, FeedbackSink& sink, std::unique_ptr<StreamVoice> voice,
-            double leadSeconds)
-        : source_(std::move(source)),
-          info_(info),
-          start_(start),
+    Session(std::string path, std::unique_ptr<mp3::ByteSource> source, std::int32_t percent,
+            std::shared_ptr<MapCache> maps, Mp3DecoderMaker decoders, FeedbackSink& sink,
+            std::unique_ptr<StreamVoice> voice, double leadSeconds)
+        : path_(std::move(path)),
+          source_(std::move(source)),
+          percent_(percent),
+          maps_(std::move(maps)),
+          decoders_(std::move(decoders)),
           sink_(sink),
           voice_(std::move(voice)),
           leadSeconds_(leadSeconds) {
@@ -126,10 +117,21 @@ class Mp3PlayerService::Session {
         return true;
     }
 
-    // The end of the file or of what can be decoded: let the sound play out, then state 0
-    // and the report 100.
+    // The mixer has taken `consumed` frames of sound: report each MP3 frame heard whole,
+    // in order, so that a device taking large blocks skips no percentage.
+    bool heard(std::uint64_t consumed) {
+        while (!frameEnds_.empty() && frameEnds_.front() <= consumed) {
+            frameEnds_.pop_front();
+            ++heard_;
+            if (!post(mp3::percentOf(startFrame_ + heard_, total_))) return false;
+        }
+        return true;
+    }
+
+    // The end of the file or of what can be decoded: let the sound play out, reporting
+    // it, then state 0 and the report 100.
     void finish() {
-        if (!voice_->drain()) return;
+        if (!voice_->drain([this](std::uint64_t c) { return heard(c); })) return;
         std::unique_lock lock(mutex_);
         cv_.wait(lock, [&] { return state_ != -1 || cancelled_; });
         if (cancelled_) return;
@@ -139,44 +141,56 @@ class Mp3PlayerService::Session {
 
     // Decoder thread.
     void run() {
-        if (start_.atEnd) return finish();
-        Mp3Decoder decoder;
-        if (!decoder.ok()) return finish();
-        std::vector<std::uint8_t> chunk(kFeedBytes);
-        std::uint64_t fed = start_.offset;
-        std::uint64_t lastFrameAt = std::max(fed, info_.firstFrameOffset);
-        std::uint64_t n = start_.firstFrame;
+        const auto map = maps_->get(path_, *source_);
+        if (!map || cancelled()) return finish();
+        total_ = map->frames();
+        startFrame_ = map->frameAt(percent_);
+        if (startFrame_ >= total_) return finish();
         // The start position goes out at once, even if no frame decodes after it.
-        if (!post(mp3::percentOf(n, info_.totalFrames))) return;
+        if (!post(mp3::percentOf(startFrame_, total_))) return;
+        auto decoder = decoders_();
+        if (!decoder) return finish();
+
+        const std::uint64_t fromFrame =
+            startFrame_ > kPrerollFrames ? startFrame_ - kPrerollFrames : 0;
+        std::uint64_t skip = startFrame_ - fromFrame;  // decoded frames not to be played
+        std::uint64_t fed = fromFrame == 0 ? map->streamStart() : map->offsetOf(fromFrame);
+        const std::uint64_t end = map->audioEnd;
+        std::uint64_t lastFrameAt = fed;
+        std::uint64_t written = 0;  // frames of sound given to the voice
+        std::vector<std::uint8_t> chunk(kFeedBytes);
+        const auto progress = [this](std::uint64_t c) { return heard(c); };
         while (!cancelled()) {
-            switch (decoder.decodeFrame()) {
+            switch (decoder->decodeFrame()) {
                 case Mp3Decoder::Result::newFormat:
-                    if (decoder.channels() < 1 ||
-                        !voice_->setFormat(decoder.rate(), decoder.channels())) {
+                    if (decoder->channels() < 1 ||
+                        !voice_->setFormat(decoder->rate(), decoder->channels())) {
                         return finish();
                     }
                     break;
                 case Mp3Decoder::Result::frame: {
                     lastFrameAt = fed;
-                    // The position at the start of this frame's sound.
-                    if (!post(mp3::percentOf(n, info_.totalFrames))) return;
-                    ++n;
-                    const auto samples = decoder.samples();
+                    if (skip > 0) {
+                        --skip;
+                        break;
+                    }
+                    const auto samples = decoder->samples();
                     const auto frames =
-                        samples.size() / std::size_t(std::max(decoder.channels(), 1));
+                        samples.size() / std::size_t(std::max(decoder->channels(), 1));
                     if (!voice_->write(samples.data(), frames)) return;
-                    if (!voice_->waitForRoom(leadSeconds_)) return;
+                    written += frames;
+                    frameEnds_.push_back(written);
+                    if (!voice_->waitForRoom(leadSeconds_, progress)) return;
                     break;
                 }
                 case Mp3Decoder::Result::needMore: {
-                    if (fed >= source_->size() ||
+                    if (fed >= end ||
                         (fed > lastFrameAt && fed - lastFrameAt > kMaxBytesWithoutFrame)) {
                         return finish();
                     }
-                    const auto want =
-                        std::size_t(std::min<std::uint64_t>(chunk.size(), source_->size() - fed));
+                    const auto want = std::size_t(std::min<std::uint64_t>(chunk.size(), end - fed));
                     const std::size_t got = source_->read(fed, std::span(chunk.data(), want));
-                    if (got == 0 || !decoder.feed(std::span(chunk.data(), got))) return finish();
+                    if (got == 0 || !decoder->feed(std::span(chunk.data(), got))) return finish();
                     fed += got;
                     break;
                 }
@@ -187,12 +201,20 @@ class Mp3PlayerService::Session {
     }
 
     // Set before the thread starts, then read only.
-    const std::unique_ptr<FileSource> source_;
-    const mp3::StreamInfo info_;
-    const mp3::StartPoint start_;
+    const std::string path_;
+    const std::unique_ptr<mp3::ByteSource> source_;
+    const std::int32_t percent_;
+    const std::shared_ptr<MapCache> maps_;
+    const Mp3DecoderMaker decoders_;
     FeedbackSink& sink_;
     const std::unique_ptr<StreamVoice> voice_;  // thread-safe itself
     const double leadSeconds_;
+
+    // Decoder thread only.
+    std::uint64_t total_ = 1;
+    std::uint64_t startFrame_ = 0;
+    std::uint64_t heard_ = 0;              // frames whose sound the mixer has taken
+    std::deque<std::uint64_t> frameEnds_;  // sound frames written up to each MP3 frame's end
 
     std::mutex mutex_;
     std::condition_variable cv_;    // state_ left -1, or cancelled_ was set
@@ -202,28 +224,28 @@ class Mp3PlayerService::Session {
     std::thread thread_;
 };
 
-Mp3PlayerService::Mp3PlayerService(AudioOutput& output, PlayerOptions options)
-    : output_(output), options_(options) {}
+Mp3PlayerService::Mp3PlayerService(AudioOutput& output, mp3::ByteSourceOpener& files,
+                                   Mp3DecoderMaker decoders, PlayerOptions options)
+    : output_(output),
+      files_(files),
+      decoders_(std::move(decoders)),
+      options_(options),
+      maps_(std::make_shared<MapCache>()) {}
 
 Mp3PlayerService::~Mp3PlayerService() {
     stopPlaying();
 }
 
-void Mp3PlayerService::discardCurrent() {
-    current_.reset();
-}
-
 void Mp3PlayerService::playMp3(const std::string& path, std::int32_t startPercent,
                                FeedbackSink& sink) {
-    discardCurrent();
+    current_.reset();
     if (path.empty()) return;
-    auto source = FileSource::open(path);
-    if (!source) return;
-    const auto info = mp3::scan(*source);
-    if (!info) return;
-    const mp3::StartPoint start = mp3::startFor(*info, *source, startPercent);
-    current_ = std::make_unique<Session>(std::move(source), *info, start, sink, output_.addStream(),
-                                         options_.leadSeconds);
+    auto source = files_.open(path);
+    // A quick look for the first frame, so that a file that is no MP3 plays at no time.
+    if (!source || !mp3::scan(*source)) return;
+    current_ =
+        std::make_unique<Session>(path, std::move(source), std::clamp(startPercent, 0, 100), maps_,
+                                  decoders_, sink, output_.addStream(), options_.leadSeconds);
 }
 
 std::int32_t Mp3PlayerService::mp3PlayState() {
@@ -239,7 +261,7 @@ void Mp3PlayerService::resumeMp3() {
 }
 
 void Mp3PlayerService::stopPlaying() {
-    discardCurrent();
+    current_.reset();
     output_.silenceClips();
 }
 

@@ -2,29 +2,33 @@
 
 // The MP3 player service and the sound from memory, over one AudioOutput.
 //
-// One current player at a time. Each player decodes on a thread of its own, paced by the
-// audio output (it stays at most `leadSeconds` ahead of the mixer), counts the frames it
-// decodes and posts the position n * 100 / T to its sink whenever that changes; at the
-// end of the file, or when decoding cannot go on, its state becomes 0 and it posts 100.
+// One current player at a time. Each player maps the file's frames on a thread of its
+// own (a map is kept for later seeks of the same unchanged file), starts at frame
+// floor(p × T / 100), decodes paced by the audio output (at most `leadSeconds` ahead of
+// the mixer), and posts the position n × 100 / T to its sink whenever that changes, n
+// being the frames whose sound the mixer has taken. At the end of the file, or when
+// decoding cannot go on, its state becomes 0 and it posts 100.
 
 #include <memory>
 
-#include "platform/sdl/audio_output.hpp"
+#include "platform/audio/audio_output.hpp"
+#include "platform/audio/byte_source.hpp"
+#include "platform/audio/mp3_decoder.hpp"
 #include "platform/services.hpp"
 
 namespace ywf {
 
 struct PlayerOptions {
-    // How far decoding may run ahead of the mixer. The reports run ahead of what is heard
-    // by this much plus the device's own buffer.
+    // How far decoding may run ahead of the mixer.
     double leadSeconds = 0.1;
 };
 
 class Mp3PlayerService final : public Player {
   public:
-    // `output` must outlive the service. A sink given to playMp3 must outlive that player:
-    // until the next playMp3 or stopPlaying, or the service's end.
-    explicit Mp3PlayerService(AudioOutput& output, PlayerOptions options = {});
+    // `output` and `files` must outlive the service. A sink given to playMp3 must outlive
+    // that player: until the next playMp3 or stopPlaying, or the service's end.
+    Mp3PlayerService(AudioOutput& output, mp3::ByteSourceOpener& files, Mp3DecoderMaker decoders,
+                     PlayerOptions options = {});
     // Stops all playback like stopPlaying.
     ~Mp3PlayerService() override;
 
@@ -36,13 +40,15 @@ class Mp3PlayerService final : public Player {
     void stopPlaying() override;
     bool playSoundBytes(ByteView wav) override;
 
-    class Session;  // one player: its file, its decoder thread and its voice
+    class Session;    // one player: its file, its decoder thread and its voice
+    struct MapCache;  // the last file's frame map, shared with the players
 
   private:
-    void discardCurrent();
-
     AudioOutput& output_;
+    mp3::ByteSourceOpener& files_;
+    Mp3DecoderMaker decoders_;
     PlayerOptions options_;
+    std::shared_ptr<MapCache> maps_;
     std::unique_ptr<Session> current_;  // GUI thread only
 };
 

@@ -82,6 +82,8 @@ std::optional<std::uint64_t> findFrame(const ByteSource& source, std::uint64_t f
     return std::nullopt;
 }
 
+}  // namespace
+
 VbrHeader readVbrHeader(const ByteSource& source, std::uint64_t frameOffset,
                         const FrameHeader& header) {
     VbrHeader vbr;
@@ -128,6 +130,8 @@ VbrHeader readVbrHeader(const ByteSource& source, std::uint64_t frameOffset,
     }
     return vbr;
 }
+
+namespace {
 
 std::optional<StreamInfo> scanFrom(const ByteSource& source, std::uint64_t from) {
     const auto offset = findFrame(source, from, nullptr);
@@ -221,9 +225,29 @@ std::uint64_t id3v2TagSize(const ByteSource& source, std::uint64_t offset) {
     return 10 + body + (footer ? 10 : 0);
 }
 
-std::optional<StreamInfo> scan(const ByteSource& source) {
+std::uint64_t skipId3v2Tags(const ByteSource& source) {
+    constexpr std::size_t kBlock = 256 * 1024;
+    std::vector<std::uint8_t> block;
+    std::uint64_t base = 0;
     std::uint64_t offset = 0;
-    while (const std::uint64_t tag = id3v2TagSize(source, offset)) offset += tag;
+    for (;;) {
+        if (offset < base || offset + 10 > base + block.size()) {
+            base = offset;
+            block = readWindow(source, base, kBlock);
+        }
+        const MemorySource window(block);
+        const std::uint64_t tag = id3v2TagSize(window, offset - base);
+        if (tag == 0) return offset;
+        offset += tag;
+    }
+}
+
+std::optional<std::uint64_t> findFirstFrame(const ByteSource& source, std::uint64_t from) {
+    return findFrame(source, from, nullptr);
+}
+
+std::optional<StreamInfo> scan(const ByteSource& source) {
+    const std::uint64_t offset = skipId3v2Tags(source);
     if (auto info = scanFrom(source, offset)) return info;
     // A tag whose size field overshoots: look from the start instead.
     if (offset != 0) return scanFrom(source, 0);

@@ -11,28 +11,9 @@
 #include <span>
 
 #include "core/bytes.hpp"
+#include "platform/audio/byte_source.hpp"
 
 namespace ywf::mp3 {
-
-// Random access to the bytes of a file, so that large files need not be held whole.
-class ByteSource {
-  public:
-    virtual ~ByteSource() = default;
-    virtual std::uint64_t size() const = 0;
-    // Copies up to out.size() bytes from `offset` on; returns how many were copied (fewer
-    // only at the end of the source or on a read error).
-    virtual std::size_t read(std::uint64_t offset, std::span<std::uint8_t> out) const = 0;
-};
-
-class MemorySource final : public ByteSource {
-  public:
-    explicit MemorySource(ByteView bytes) : bytes_(bytes) {}
-    std::uint64_t size() const override { return bytes_.size(); }
-    std::size_t read(std::uint64_t offset, std::span<std::uint8_t> out) const override;
-
-  private:
-    ByteView bytes_;
-};
 
 enum class Version { mpeg1, mpeg2, mpeg25 };
 
@@ -81,6 +62,17 @@ inline constexpr std::uint64_t kMaxJunkBytes = 64 * 1024;
 
 // The size of the ID3v2 tag at `offset` (header, body and footer), or 0 when none is there.
 std::uint64_t id3v2TagSize(const ByteSource& source, std::uint64_t offset);
+
+// The offset just past the ID3v2 tags at the start of the source, however many there are;
+// read in large blocks, not one read per tag.
+std::uint64_t skipId3v2Tags(const ByteSource& source);
+
+// The first whole frame in [from, from + kMaxJunkBytes], confirmed by what follows it.
+std::optional<std::uint64_t> findFirstFrame(const ByteSource& source, std::uint64_t from);
+
+// The VBR header (Xing/Info or VBRI) carried by the frame at `frameOffset`, if any.
+VbrHeader readVbrHeader(const ByteSource& source, std::uint64_t frameOffset,
+                        const FrameHeader& header);
 
 // Finds the first frame and reads its VBR header; nullopt when the source holds no MPEG
 // audio stream.

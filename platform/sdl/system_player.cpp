@@ -1,7 +1,10 @@
 #include "platform/sdl/system_player.hpp"
 
+#include "platform/audio/audio_output.hpp"
 #include "platform/audio/mp3_player.hpp"
-#include "platform/sdl/audio_output.hpp"
+#include "platform/mpg123/mpg123_decoder.hpp"
+#include "platform/posix/file_source.hpp"
+#include "platform/sdl/sdl_audio_device.hpp"
 
 namespace ywf {
 namespace {
@@ -19,8 +22,9 @@ class SystemPlayer final : public Player {
     bool playSoundBytes(ByteView wav) override { return player_.playSoundBytes(wav); }
 
   private:
-    AudioOutput output_;
-    Mp3PlayerService player_{output_};
+    PosixFileSourceOpener files_;
+    AudioOutput output_{std::make_unique<SdlAudioDevice>()};
+    Mp3PlayerService player_{output_, files_, &Mpg123Decoder::make};
 };
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <random>
 
 #include "platform/audio/mp3_player.hpp"
+#include "platform/mpg123/mpg123_decoder.hpp"
+#include "platform/posix/file_source.hpp"
 #include "support/audio.hpp"
 
 namespace ywf {
@@ -25,8 +27,9 @@ constexpr auto kQuiet = 300ms;
 class PlayerTest : public ::testing::Test {
   protected:
     RecordingSink sink;
-    AudioOutput output{AudioOptions{.openDevice = false, .clockSpeed = 40}};
-    Mp3PlayerService player{output};
+    PosixFileSourceOpener files;
+    AudioOutput output{std::make_unique<ClockedDevice>(40.0)};
+    Mp3PlayerService player{output, files, &Mpg123Decoder::make};
 };
 
 // 0, 1, 2, ... up to `last`, one step at a time.
@@ -79,8 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PlayCase{"vbr_mono_22k_mpeg2.mp3", 99},
                       PlayCase{"cbr_mono_11k_mpeg25.mp3", 99}, PlayCase{"cbr_mono_48k_crc.mp3", 99},
                       PlayCase{"vbri_mono_44k.mp3", 99},
-                      // T counts the tag and junk as frames: 155 frames of a T of 159.
-                      PlayCase{"id3v24_footer_junk.mp3", 96}),
+                      // T is the frame map's count: the tag and the junk are no frames.
+                      PlayCase{"id3v24_footer_junk.mp3", 99}),
     [](const ::testing::TestParamInfo<PlayCase>& info) {
         const std::string name = info.param.name;
         return name.substr(0, name.find('.'));
@@ -254,21 +257,6 @@ TEST_F(PlayerTest, PlaySoundBytesRefusesWhatIsNoWav) {
     const std::vector<std::uint8_t> mp3 = readBytes(fixture("cbr_mono_44k.mp3"));
     EXPECT_FALSE(player.playSoundBytes(mp3));
     EXPECT_TRUE(player.playSoundBytes(test::steadyWav(22050, 100, 0.5f)));
-}
-
-TEST(PlayerWithoutDevice, KeepsWorkingWhenNoDeviceOpens) {
-    ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    AudioOutput output{AudioOptions{.openDevice = true, .clockSpeed = 40}};
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    EXPECT_FALSE(output.hasDevice());
-    RecordingSink sink;
-    Mp3PlayerService player{output};
-    player.playMp3(fixture("cbr_mono_44k.mp3"), 0, sink);
-    EXPECT_TRUE(player.playSoundBytes(test::steadyWav(22050, 1000, 0.5f)));
-    ASSERT_TRUE(sink.waitForEnd());
-    std::vector<std::int32_t> v = sink.values();
-    v.pop_back();
-    EXPECT_TRUE(countsUpFrom(v, 0, 99));
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 #pragma once
 
-// The one audio output of the process: an SDL2 device fed by a small mixer that sums the
-// MP3 voice and any number of cue clips, with clipping. Voices bring their own rate and
-// channel count; SDL_AudioStream converts them to the device's. When no device can be
-// opened, a stand-in clock consumes the mix at the device's pace instead, silently, so
-// playback keeps its timing.
+// The one audio output of the process: a small mixer that sums the MP3 voice and any
+// number of cue clips, with clipping, into one AudioDevice. Voices bring their own rate
+// and channel count; the mixer converts them to the device's. The device runs only while
+// something sounds. When the device cannot be opened, a ClockedDevice consumes the mix at
+// the device's pace instead, silently, so playback keeps its timing.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,16 +12,14 @@
 #include <memory>
 #include <vector>
 
+#include "platform/audio/audio_device.hpp"
+
 namespace ywf {
 
 struct AudioOptions {
-    // False never opens an SDL device: the stand-in clock paces the mix (tests, benchmarks).
-    bool openDevice = true;
-    // How fast the stand-in clock runs: 1 is real time, 50 plays a second in 20 ms.
+    // How fast the stand-in clock runs when the device does not open.
     double clockSpeed = 1.0;
-    int rate = 44100;
-    int channels = 2;
-    int blockFrames = 512;  // frames mixed per device callback, about 12 ms at 44.1 kHz
+    AudioFormat format{};
 };
 
 // What one call of the mixer produced; given to the observer on the mixing thread.
@@ -45,17 +43,22 @@ class StreamVoice {
     StreamVoice(const StreamVoice&) = delete;
     StreamVoice& operator=(const StreamVoice&) = delete;
 
+    // Called while waiting, without any lock held, with the count of frames written so
+    // far whose sound the mixer has taken; false stops the wait (which then gives false).
+    using Progress = std::function<bool(std::uint64_t consumed)>;
+
     // Sets the format of the samples written from now on; a change lets the samples
-    // already written play out first. False when SDL cannot convert that format.
+    // already written play out first. False for a format that cannot be converted.
     bool setFormat(int rate, int channels);
     // Appends interleaved float samples of the current format. False once detached.
     bool write(const float* samples, std::size_t frames);
-    // Blocks until the voice holds less than `seconds` of sound. False once detached.
-    bool waitForRoom(double seconds);
-    // Marks the end of the sound and blocks until it has all been mixed. False once
-    // detached. A device that stops taking sound for two seconds, while the voice is not
-    // paused, ends the wait as well.
-    bool drain();
+    // Blocks until the voice holds less than `seconds` of sound, reporting progress on
+    // the way. False once detached.
+    bool waitForRoom(double seconds, const Progress& progress);
+    // Marks the end of the sound and blocks until it has all been mixed, reporting
+    // progress on the way. False once detached. A device that stops taking sound for two
+    // seconds, while the voice is not paused, ends the wait as well.
+    bool drain(const Progress& progress);
     void setPaused(bool paused);
     // Silences the voice at once, drops what it holds and wakes its waiters.
     void detach();
@@ -63,20 +66,26 @@ class StreamVoice {
   private:
     friend class AudioOutput;
     StreamVoice(std::shared_ptr<AudioCore> core, std::size_t id);
+    template <typename Done>
+    bool wait(const Progress& progress, Done done);
     std::shared_ptr<AudioCore> core_;
     std::size_t id_;
 };
 
 class AudioOutput {
   public:
-    explicit AudioOutput(AudioOptions options = {});
+    // Opens `device` (a ClockedDevice when null or when it does not open).
+    explicit AudioOutput(std::unique_ptr<AudioDevice> device, AudioOptions options = {});
     ~AudioOutput();
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
 
+    // True when the device given opened.
     bool hasDevice() const;
     int rate() const;
     int channels() const;
+    // Whether the device is pulling now (it stops while nothing sounds); for tests.
+    bool deviceRunning() const;
 
     // A new voice for an MP3 player, mixed until it is detached.
     std::unique_ptr<StreamVoice> addStream();

@@ -1,106 +1,29 @@
+#include "platform/sdl/sdl_audio_device.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
-#include <mutex>
 
 #include "audition/audition.hpp"
+#include "platform/audio/audio_output.hpp"
 #include "platform/audio/mp3_player.hpp"
-#include "platform/sdl/audio_output.hpp"
+#include "platform/mpg123/mpg123_decoder.hpp"
+#include "platform/posix/file_source.hpp"
 #include "support/audio.hpp"
+#include "support/mix_log.hpp"
 
 namespace ywf {
 namespace {
 
 using namespace std::chrono_literals;
 using test::fixture;
+using test::MixLog;
 using test::RecordingSink;
 using test::steadyWav;
-
-// Collects what the mixer reports, from the mixing thread.
-class MixLog {
-  public:
-    // The log must outlive the output's mixing.
-    void attach(AudioOutput& output) {
-        output.setObserver([this](const MixBlock& block) {
-            std::lock_guard lock(mutex_);
-            blocks_.push_back({block.streamFrames, block.clipFrames});
-            changed_.notify_all();
-        });
-    }
-    struct Entry {
-        std::size_t streamFrames, clipFrames;
-    };
-    std::size_t size() {
-        std::lock_guard lock(mutex_);
-        return blocks_.size();
-    }
-    std::vector<Entry> since(std::size_t from) {
-        std::lock_guard lock(mutex_);
-        return {blocks_.begin() + std::ptrdiff_t(std::min(from, blocks_.size())), blocks_.end()};
-    }
-    // Waits until `done(entry)` holds for a block mixed after block `from`.
-    template <typename Done>
-    bool waitFor(std::size_t from, Done done, std::chrono::milliseconds timeout = 10s) {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, timeout, [&] {
-            for (std::size_t i = from; i < blocks_.size(); ++i) {
-                if (done(blocks_[i])) return true;
-            }
-            return false;
-        });
-    }
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<Entry> blocks_;  // guarded by mutex_
-};
-
-// Real time here: these tests are about what the mixer does, not the pace.
-// The sink and the log come first so that they outlive the player's threads and the mixer.
-class MixerTest : public ::testing::Test {
-  protected:
-    void SetUp() override { log.attach(output); }
-    RecordingSink sink;
-    MixLog log;
-    AudioOutput output{AudioOptions{.openDevice = false, .clockSpeed = 1}};
-    Mp3PlayerService player{output};
-};
-
-TEST_F(MixerTest, PauseHaltsTheMp3AloneAndCuesStillSound) {
-    player.playMp3(fixture("vbr_stereo_44k_xing.mp3"), 0, sink);
-    ASSERT_TRUE(log.waitFor(0, [](auto& e) { return e.streamFrames > 0; }));
-    player.pauseMp3();
-    const std::size_t paused = log.size();
-    ASSERT_TRUE(player.playSoundBytes(steadyWav(22050, 22050, 0.3f)));  // one second
-    ASSERT_TRUE(log.waitFor(paused, [](auto& e) { return e.clipFrames > 0; }));
-    // Blocks mixed after the pause took effect carry no MP3 sound.
-    const std::size_t later = log.size() + 1;
-    ASSERT_TRUE(log.waitFor(later, [](auto& e) { return e.clipFrames > 0; }));
-    for (const auto& e : log.since(later)) EXPECT_EQ(e.streamFrames, 0u);
-    EXPECT_EQ(player.mp3PlayState(), -1);
-    player.resumeMp3();
-    const std::size_t resumed = log.size();
-    EXPECT_TRUE(log.waitFor(resumed, [](auto& e) { return e.streamFrames > 0; }));
-}
-
-TEST_F(MixerTest, StopSilencesEveryCue) {
-    player.playMp3(fixture("vbr_stereo_44k_xing.mp3"), 0, sink);
-    for (int i = 0; i < 3; ++i) {
-        ASSERT_TRUE(player.playSoundBytes(steadyWav(22050, 22050 * 5, 0.1f)));
-    }
-    ASSERT_TRUE(log.waitFor(0, [](auto& e) { return e.clipFrames > 0 && e.streamFrames > 0; }));
-    player.stopPlaying();
-    EXPECT_EQ(player.mp3PlayState(), 0);
-    // With nothing left to sound the mixer idles; a new MP3 makes it mix again, alone.
-    const std::size_t stopped = log.size() + 1;
-    player.playMp3(fixture("vbr_stereo_44k_xing.mp3"), 0, sink);
-    ASSERT_TRUE(log.waitFor(stopped, [](auto& e) { return e.streamFrames > 0; }));
-    for (const auto& e : log.since(stopped)) EXPECT_EQ(e.clipFrames, 0u);
-}
 
 // The disk driver writes what the device plays to a file: float stereo at 44.1 kHz here.
 class DiskOutput : public ::testing::Test {
@@ -132,12 +55,13 @@ TEST_F(DiskOutput, CueIsMixedOverTheMp3WithClipping) {
     {
         RecordingSink sink;
         MixLog log;
-        AudioOutput output{AudioOptions{}};
+        AudioOutput output{std::make_unique<SdlAudioDevice>()};
         ASSERT_TRUE(output.hasDevice());
         ASSERT_EQ(output.rate(), 44100);
         ASSERT_EQ(output.channels(), 2);
         log.attach(output);
-        Mp3PlayerService player{output};
+        PosixFileSourceOpener files;
+        Mp3PlayerService player{output, files, &Mpg123Decoder::make};
         // A 440 Hz tone of amplitude 0.5, then a steady level of 0.6 on top of it for half
         // a second: the sum reaches 1.1 and must be clipped to 1.
         player.playMp3(fixture("cbr_stereo_44k_info_id3.mp3"), 0, sink);
@@ -175,10 +99,11 @@ TEST_F(DiskOutput, CueIsMixedOverTheMp3WithClipping) {
 TEST_F(DiskOutput, SpokenCueReachesTheDevice) {
     {
         MixLog log;
-        AudioOutput output{AudioOptions{}};
+        AudioOutput output{std::make_unique<SdlAudioDevice>()};
         ASSERT_TRUE(output.hasDevice());
         log.attach(output);
-        Mp3PlayerService player{output};
+        PosixFileSourceOpener files;
+        Mp3PlayerService player{output, files, &Mpg123Decoder::make};
         ASSERT_TRUE(player.playSoundBytes(markStartCue()));
         ASSERT_TRUE(log.waitFor(0, [](auto& e) { return e.clipFrames > 0; }));
         const std::size_t on = log.size();
@@ -189,6 +114,25 @@ TEST_F(DiskOutput, SpokenCueReachesTheDevice) {
     for (float s : left) loud += std::abs(s) > 0.05f;
     // Resampled to 44.1 kHz the clip spans about 41,000 frames, most of them speech.
     EXPECT_GT(loud, 10000u);
+}
+
+TEST(SdlAudioDevice, ThePlayerKeepsWorkingWhenNoDeviceOpens) {
+    ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    AudioOutput output{std::make_unique<SdlAudioDevice>(), AudioOptions{.clockSpeed = 40}};
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    EXPECT_FALSE(output.hasDevice());
+    RecordingSink sink;
+    PosixFileSourceOpener files;
+    Mp3PlayerService player{output, files, &Mpg123Decoder::make};
+    player.playMp3(fixture("cbr_mono_44k.mp3"), 0, sink);
+    EXPECT_TRUE(player.playSoundBytes(test::steadyWav(22050, 1000, 0.5f)));
+    ASSERT_TRUE(sink.waitForEnd());
+    std::vector<std::int32_t> v = sink.values();
+    v.pop_back();
+    ASSERT_FALSE(v.empty());
+    EXPECT_EQ(v.front(), 0);
+    EXPECT_EQ(v.back(), 99);
+    for (std::size_t i = 1; i < v.size(); ++i) EXPECT_EQ(v[i], v[i - 1] + 1);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/mpg123/mp3_decoder.hpp"
+#include "platform/mpg123/mpg123_decoder.hpp"
 
 #include <mpg123.h>
 
@@ -6,7 +6,13 @@
 
 namespace ywf {
 
-Mp3Decoder::Mp3Decoder() {
+std::unique_ptr<Mp3Decoder> Mpg123Decoder::make() {
+    std::unique_ptr<Mpg123Decoder> decoder(new Mpg123Decoder);
+    if (decoder->handle_ == nullptr) return nullptr;
+    return decoder;
+}
+
+Mpg123Decoder::Mpg123Decoder() {
     static std::once_flag once;
     std::call_once(once, [] { mpg123_init(); });
     int error = MPG123_OK;
@@ -34,15 +40,15 @@ Mp3Decoder::Mp3Decoder() {
     }
 }
 
-Mp3Decoder::~Mp3Decoder() {
+Mpg123Decoder::~Mpg123Decoder() {
     if (handle_ != nullptr) mpg123_delete(handle_);
 }
 
-bool Mp3Decoder::feed(ByteView bytes) {
+bool Mpg123Decoder::feed(ByteView bytes) {
     return handle_ != nullptr && mpg123_feed(handle_, bytes.data(), bytes.size()) == MPG123_OK;
 }
 
-Mp3Decoder::Result Mp3Decoder::decodeFrame() {
+Mp3Decoder::Result Mpg123Decoder::decodeFrame() {
     samples_ = {};
     if (handle_ == nullptr) return Result::error;
     off_t number = 0;
