@@ -2,9 +2,11 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "app/rules.hpp"
 #include "core/bytes.hpp"
+#include "platform/audio/frame_map.hpp"
 
 namespace ywf {
 
@@ -37,6 +39,13 @@ class WorkSlots {
     std::array<std::int32_t, 12> values_{};
 };
 
+// The frame map of the loaded bytes, for the marks; `map` is empty when they hold no MP3.
+struct SourceFrames {
+    const std::uint8_t* data = nullptr;  // the bytes it was made from
+    std::size_t size = 0;
+    std::optional<mp3::FrameMap> map;
+};
+
 // The tool state: one process-wide instance, shared by every handler through the Tool
 // context. GUI thread only.
 struct ToolState {
@@ -46,13 +55,27 @@ struct ToolState {
     Text sourceName;                // the file-name part of sourcePath
     WorkSlots workSlots;            // see Slot
     bool equalPartsToggle = false;  // mirror of the equal-parts check box
+    // Made on the first mark after a load; dropped whenever the bytes change.
+    std::optional<SourceFrames> sourceFrames;
 
     // Back to the unloaded state: sourcePath and sourceBytes emptied, nothing else.
     void clearSource() {
         sourcePath.clear();
         sourceBytes.clear();
+        sourceFrames.reset();
     }
     bool sourceLoaded() const { return !sourcePath.empty(); }
+    // The frame map of sourceBytes, made on first use after they change; null when they
+    // hold no MP3.
+    const mp3::FrameMap* frames() {
+        const ByteView bytes = sourceBytes.view();
+        if (!sourceFrames || sourceFrames->data != bytes.data() ||
+            sourceFrames->size != bytes.size()) {
+            sourceFrames =
+                SourceFrames{bytes.data(), bytes.size(), mp3::mapFrames(mp3::MemorySource(bytes))};
+        }
+        return sourceFrames->map ? &*sourceFrames->map : nullptr;
+    }
     // Releases everything the state holds; run once by the exit routine.
     void release() {
         clearSource();

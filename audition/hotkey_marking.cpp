@@ -1,9 +1,8 @@
 #include <algorithm>
 #include <array>
-#include <cmath>
 
 #include "audition/audition.hpp"
-#include "platform/audio/mp3_scan.hpp"
+#include "platform/audio/frame_map.hpp"
 
 namespace ywf {
 namespace {
@@ -27,15 +26,23 @@ bool playing(Tool& tool) {
     return tool.platform.player.mp3PlayState() == 1;
 }
 
-// The byte offset of a mark at `percent`: where the player starts playing at that
-// percent when the file's seek table steers it, so the cut holds what was heard there;
-// otherwise percent × L / 100 with the fraction dropped.
-std::int32_t markFor(const ToolState& state, std::int32_t percent) {
-    const ByteView bytes = state.sourceBytes.view();
-    if (const auto offset = mp3::tocStartOffset(bytes, percent)) {
-        return toWholeNumber(double(*offset));
-    }
-    return toWholeNumber(std::trunc(double(percent) * double(bytesLength(bytes)) / 100.0));
+// The marks cover what was heard while `percent` was reported: the start mark is the
+// first frame of that percent (0 at 0 %), the end mark the first frame of the next one
+// (the file's end at 99 and 100 %), from the same frame map as the player's seeks. Bytes
+// that are no MP3 take the share of the length: percent × L / 100 for the start, the
+// next percent's share for the end.
+std::int32_t startMarkFor(ToolState& state, std::int32_t percent) {
+    const mp3::FrameMap* map = state.frames();
+    const std::uint64_t length = state.sourceBytes.size();
+    return toWholeNumber(
+        double(map ? map->startMark(percent) : mp3::startMarkByShare(length, percent)));
+}
+
+std::int32_t endMarkFor(ToolState& state, std::int32_t percent) {
+    const mp3::FrameMap* map = state.frames();
+    const std::uint64_t length = state.sourceBytes.size();
+    return toWholeNumber(
+        double(map ? map->endMark(percent) : mp3::endMarkByShare(length, percent)));
 }
 
 void seekTo(Tool& tool, std::int32_t percent) {
@@ -69,11 +76,11 @@ void onHotkey(Tool& tool, std::int32_t identifier, std::int32_t /*unused*/) {
         seekTo(tool, std::min(slots[Slot::playPercent] + 1, 100));
     }
     if (identifier == slots[Slot::hotkeyMarkStart] && playing(tool)) {
-        slots[Slot::markStart] = markFor(tool.state, slots[Slot::playPercent]);
+        slots[Slot::markStart] = startMarkFor(tool.state, slots[Slot::playPercent]);
         tool.platform.player.playSoundBytes(markStartCue());
     }
     if (identifier == slots[Slot::hotkeyMarkEnd] && playing(tool)) {
-        slots[Slot::markEnd] = markFor(tool.state, slots[Slot::playPercent]);
+        slots[Slot::markEnd] = endMarkFor(tool.state, slots[Slot::playPercent]);
         tool.platform.player.playSoundBytes(markEndCue());
     }
 }

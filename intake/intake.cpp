@@ -50,6 +50,7 @@ void openSourceFile(Tool& tool) {
     }
     state.sourcePath = path;
     state.sourceBytes = std::move(read.bytes);
+    state.sourceFrames.reset();
 
     window.setControlEnabled(Control::mp3Radio, false);
     window.setControlEnabled(Control::txtRadio, false);

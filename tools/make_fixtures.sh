@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Makes the MP3 test fixtures in tests/fixtures/mp3/ and the sample in samples/.
 # Needs lame, espeak-ng, sox and python3 (standard library only). The results are
-# committed; run this only to make them again. Encoder versions change the bytes, so the
+# committed; run this only to make them again (--tags makes only the tagged and
+# header-less files, from the committed ones). Encoder versions change the bytes, so the
 # expected values in tests/platform/audio/mp3_scan_test.cpp may need updating afterwards
 # (the script prints the facts the tests check).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+tags_only=false
+[[ ${1:-} == --tags ]] && tags_only=true
 out=tests/fixtures/mp3
 mkdir -p "$out" samples
 work=$(mktemp -d)
@@ -13,6 +16,7 @@ trap 'rm -rf "$work"' EXIT
 
 lame_q() { lame --quiet --noreplaygain "$@"; }
 
+if ! $tags_only; then
 # Sources: a steady tone (stereo, 44.1 kHz) and Mandarin speech.
 sox -R -n -r 44100 -c 2 -b 16 "$work/tone.wav" synth 4 sine 440 vol 0.5
 espeak-ng -v cmn -w "$work/speech_raw.wav" "一二三四五六七八九十，十一，十二，十三，十四，十五"
@@ -165,9 +169,53 @@ for name in sorted(os.listdir(out)):
     if name.endswith(".mp3"):
         facts(name)
 PY
+fi
+
+# The kinds of MP3 the frame map must handle, made from the files above: VBR without any
+# header, a large ID3v2 tag, many stacked small ID3v2 tags, and APE and ID3v1 tags at the
+# end. Only this part runs with --tags, leaving the other fixtures as they are.
+python3 - "$out" <<'PY'
+import os, struct, sys
+
+out = sys.argv[1]
+
+def read(name):
+    return open(os.path.join(out, name), "rb").read()
+
+def write(name, data):
+    open(os.path.join(out, name), "wb").write(data)
+
+def syncsafe(n):
+    return bytes([(n >> 21) & 0x7F, (n >> 14) & 0x7F, (n >> 7) & 0x7F, n & 0x7F])
+
+def id3v2(text, padding=0):
+    body = b"TIT2" + struct.pack(">I", len(text) + 1) + b"\x00\x00\x03" + text
+    body += bytes(padding)
+    return b"ID3\x03\x00\x00" + syncsafe(len(body)) + body
+
+vbr = read("vbr_stereo_44k_xing.mp3")
+# The Xing frame of this file: MPEG-1 layer III, joint stereo, no padding at 44.1 kHz.
+bitrates = [0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320]
+xing_length = 144 * bitrates[vbr[2] >> 4] * 1000 // 44100 + ((vbr[2] >> 1) & 1)
+write("vbr_noheader_44k.mp3", vbr[xing_length:])
+write("id3v2_large_vbr.mp3", id3v2(b"large", 100 * 1024) + vbr)
+stacked = b"".join(id3v2(b"tag %d" % i) for i in range(400))
+write("id3v2_stacked.mp3", stacked + read("cbr_mono_44k.mp3"))
+ape_items = b"".join(struct.pack("<II", len(v), 0) + k + b"\x00" + v
+                     for k, v in ((b"Title", b"fixture"), (b"Artist", b"ywf")))
+ape_size = len(ape_items) + 32
+ape_header = b"APETAGEX" + struct.pack("<IIII", 2000, ape_size, 2, 0xA0000000) + bytes(8)
+ape_footer = b"APETAGEX" + struct.pack("<IIII", 2000, ape_size, 2, 0x80000000) + bytes(8)
+id3v1 = (b"TAG" + b"fixture".ljust(30, b" ") + b"ywf".ljust(30, b" ") + b"tests".ljust(30, b" ")
+         + b"2026" + b"end tags".ljust(30, b" ") + bytes([12]))
+write("ape_id3v1_tail_mpeg2.mp3", read("vbr_mono_22k_mpeg2.mp3") + ape_header + ape_items
+      + ape_footer + id3v1)
+PY
 
 # The sample: counting from 1 to 100 in Mandarin, to hear where one is while marking.
-numbers=$(seq -s '，' 1 100)
-espeak-ng -v cmn -s 150 -w "$work/count.wav" "$numbers"
-lame_q -b 16 -m m --resample 16 "$work/count.wav" samples/counting_1_to_100.mp3
+if ! $tags_only; then
+    numbers=$(seq -s '，' 1 100)
+    espeak-ng -v cmn -s 150 -w "$work/count.wav" "$numbers"
+    lame_q -b 16 -m m --resample 16 "$work/count.wav" samples/counting_1_to_100.mp3
+fi
 ls -l "$out" samples

@@ -109,7 +109,8 @@ std::optional<FrameMap> mapFrames(const ByteSource& source) {
         map.headerOffset = at;
         map.headerLength = info->first.frameLength;
         map.vbr = info->vbr;
-        at += info->first.frameLength;
+        // A decoder skips a Xing/Info frame but plays a VBRI frame, as silence.
+        if (info->vbr.kind != VbrKind::vbri) at += info->first.frameLength;
     }
     std::optional<int> bitrate;
     while (at + 4 <= limit) {

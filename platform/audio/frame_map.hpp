@@ -15,13 +15,15 @@ namespace ywf::mp3 {
 
 struct FrameMap {
     std::uint64_t fileSize = 0;
-    // The Xing/Info/VBRI frame at the start of the stream, when there is one: it holds no
-    // sound, and a decoder skips it.
+    // The Xing/Info/VBRI frame at the start of the stream, when there is one. A decoder
+    // skips a Xing/Info frame, so it is no sounding frame; it plays a VBRI frame, as
+    // silence, so that one is the first sounding frame as well.
     std::optional<std::uint64_t> headerOffset;
     std::uint32_t headerLength = 0;
     VbrHeader vbr;
     FrameHeader first;  // the first sounding frame's header
-    // Byte offsets of the sounding frames, in order; its size is T, never 0.
+    // Byte offsets of the sounding frames (those a decoder plays), in order; its size is
+    // T, never 0.
     std::vector<std::uint64_t> offsets;
     std::uint64_t audioEnd = 0;  // just past the last frame
     bool constantBitrate = true;

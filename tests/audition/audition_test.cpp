@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "intake/intake.hpp"
-#include "platform/audio/mp3_scan.hpp"
+#include "platform/audio/frame_map.hpp"
 #include "support/fakes.hpp"
 
 namespace ywf {
@@ -91,11 +91,14 @@ TEST_F(Audition, TwoSeeksBeforeAReportComputeTheSameTarget) {
               (std::vector<std::string>{"play /music/a.mp3 31", "play /music/a.mp3 31"}));
 }
 
+// Bytes that are no MP3: the start mark is the share of the length, the end mark the
+// next percent's share, so the segment holds the percent that was heard.
 TEST_F(Audition, MarksAreTheShareOfTheLengthWithTheCue) {
     struct Case {
-        std::int32_t percent, mark;
+        std::int32_t percent, mark, endMark;
     };
-    const std::vector<Case> cases = {{50, 166}, {0, 0}, {100, 333}, {1, 3}};
+    const std::vector<Case> cases = {
+        {50, 166, 169}, {0, 0, 3}, {100, 333, 333}, {1, 3, 6}, {99, 329, 333}};
     for (const Case& c : cases) {
         t.player.state = 1;
         t.player.sounds.clear();
@@ -103,7 +106,7 @@ TEST_F(Audition, MarksAreTheShareOfTheLengthWithTheCue) {
         press(hotkeyMarkStart);
         EXPECT_EQ(slot(markStart), c.mark);
         press(hotkeyMarkEnd);
-        EXPECT_EQ(slot(markEnd), c.mark);
+        EXPECT_EQ(slot(markEnd), c.endMark);
         ASSERT_EQ(t.player.sounds.size(), 2u);
         EXPECT_EQ(ByteView(t.player.sounds[0]).size(), markStartCue().size());
         EXPECT_TRUE(std::equal(t.player.sounds[0].begin(), t.player.sounds[0].end(),
@@ -150,32 +153,32 @@ TEST_F(Audition, AfterUnloadAMarkIsZeroAndASeekStopsPlayback) {
     EXPECT_EQ(t.player.state, 0);
 }
 
-// With a seek table, a mark is where the player starts at that percent, so the cut begins
-// with what was heard there; without one it is the share of the length.
-TEST_F(Audition, MarksFollowTheSeekTableOfAVbrFile) {
+// On an MP3 the marks are frame boundaries of the player's frame map: the start mark is
+// the first frame of the percent heard, the end mark the first frame of the next percent,
+// so the segment holds every frame heard between the two presses, up to the file's end.
+TEST_F(Audition, MarksAreTheFramesOfTheHeardPercent) {
     test::NativeFileService files;
-    for (const char* name : {"vbr_stereo_44k_xing.mp3", "cbr_mono_44k.mp3"}) {
+    for (const char* name : {"vbr_stereo_44k_xing.mp3", "cbr_mono_44k.mp3", "vbr_noheader_44k.mp3",
+                             "ape_id3v1_tail_mpeg2.mp3"}) {
         ReadResult read = files.readWholeFile(std::string(YWF_FIXTURES_DIR) + "/mp3/" + name);
         ASSERT_TRUE(read.ok()) << name;
         const std::int64_t length = read.bytes.size();
+        const auto map = mp3::mapFrames(mp3::MemorySource(read.bytes.view()));
+        ASSERT_TRUE(map) << name;
         t.state.sourceBytes = std::move(read.bytes);
-        const ByteView bytes = t.state.sourceBytes.view();
-        const bool hasToc = mp3::tocStartOffset(bytes, 50).has_value();
-        EXPECT_EQ(hasToc, std::string(name).find("xing") != std::string::npos) << name;
-        bool differs = false;
-        for (std::int32_t percent : {0, 13, 50, 87, 100}) {
+        const std::uint64_t frames = map->frames();
+        for (std::int32_t percent : {0, 1, 13, 50, 87, 98, 99, 100}) {
             t.player.state = 1;
             t.state.workSlots[Slot::playPercent] = percent;
             press(hotkeyMarkStart);
-            const std::int64_t share = percent * length / 100;
-            const std::int64_t expected =
-                hasToc ? std::int64_t(*mp3::tocStartOffset(bytes, percent)) : share;
-            EXPECT_EQ(slot(markStart), expected) << name << " at " << percent;
-            EXPECT_GE(slot(markStart), 0);
-            EXPECT_LE(slot(markStart), length);
-            differs = differs || expected != share;
+            press(hotkeyMarkEnd);
+            const std::uint64_t k = std::uint64_t(percent) * frames / 100;
+            const std::uint64_t next = std::uint64_t(percent + 1) * frames / 100;
+            const std::int64_t start = percent == 0 ? 0 : percent == 100 ? length : map->offsets[k];
+            const std::int64_t end = percent >= 99 ? length : map->offsets[next];
+            EXPECT_EQ(slot(markStart), start) << name << " at " << percent;
+            EXPECT_EQ(slot(markEnd), end) << name << " at " << percent;
         }
-        EXPECT_EQ(differs, hasToc) << name;
     }
 }
 

@@ -184,7 +184,7 @@ TEST_F(CutCommand, FinishedCutResetsButKeepsTheLock) {
     t.clock.second = 42;
     cut("");
     EXPECT_TRUE(succeeded());
-    EXPECT_EQ(TempDir::read(out.path("42a.mp3")), "2345");
+    EXPECT_EQ(TempDir::read(out.path("42a.mp3")), "3456");
     EXPECT_FALSE(t.state.sourceLoaded());
     EXPECT_TRUE(t.state.sourceBytes.empty());
     EXPECT_EQ(t.state.workSlots[Slot::markStart], 0);
@@ -253,7 +253,7 @@ TEST_F(CutCommand, AFailedWriteWarnsAndKeepsEverythingForARetry) {
 
     cut("");  // retry into a folder that exists
     EXPECT_TRUE(succeeded());
-    EXPECT_EQ(TempDir::read(out.path("3a.mp3")), "1234");
+    EXPECT_EQ(TempDir::read(out.path("3a.mp3")), "2345");
 }
 
 }  // namespace

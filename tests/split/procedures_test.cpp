@@ -137,17 +137,15 @@ TEST_F(Procedures, Mp3SegmentForEachRowOfTheMarks) {
         std::int32_t start, end;
         std::string expected;
     };
+    // The marks are byte offsets counted from 0: the segment is [start, min(end, L)).
     const std::vector<Case> cases = {
-        {3, 7, "2345"},  // [start-1, end-1)
-        {1, 10, "012345678"},
-        {1, 50, "0123456789"},  // end clipped to L
-        {0, 4, "0123"},         // [0, end)
-        {0, 10, "0123456789"},  // the whole file
-        {0, 0, ""},
-        {1, 1, ""},
+        {3, 7, "3456"},       {1, 10, "123456789"},
+        {1, 50, "123456789"},                         // end clipped to L
+        {0, 4, "0123"},       {0, 10, "0123456789"},  // the whole file
+        {0, 0, ""},           {1, 1, ""},
         {7, 3, ""},  // end before start
-        {11, 20, ""},
-        {5, 5, ""},
+        {11, 20, ""},         {5, 5, ""},
+        {9, 10, "9"},  // the last byte can be cut
     };
     for (const Case& c : cases) {
         TempDir d;

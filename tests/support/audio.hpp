@@ -9,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/feedback.hpp"
@@ -64,6 +65,17 @@ class RecordingSink final : public FeedbackSink {
     std::vector<std::int32_t> values_;  // guarded by mutex_
     bool nonZeroParam2_ = false;        // guarded by mutex_
 };
+
+// Polls `done` every few milliseconds until it holds; false when `timeout` passes first.
+template <typename Done>
+bool waitUntil(Done done, std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
 
 // A mono 16-bit WAV of `frames` samples, all of the value `level` (-1..1).
 inline std::vector<std::uint8_t> steadyWav(int rate, std::size_t frames, float level) {

@@ -6,10 +6,12 @@
 #include <iterator>
 #include <random>
 
+#include "platform/audio/frame_map.hpp"
 #include "platform/audio/mp3_player.hpp"
 #include "platform/mpg123/mpg123_decoder.hpp"
 #include "platform/posix/file_source.hpp"
 #include "support/audio.hpp"
+#include "support/mix_log.hpp"
 
 namespace ywf {
 namespace {
@@ -27,6 +29,7 @@ constexpr auto kQuiet = 300ms;
 class PlayerTest : public ::testing::Test {
   protected:
     RecordingSink sink;
+    test::MixLog log;  // attached by the tests that read it
     PosixFileSourceOpener files;
     AudioOutput output{std::make_unique<ClockedDevice>(40.0)};
     Mp3PlayerService player{output, files, &Mpg123Decoder::make};
@@ -109,6 +112,81 @@ TEST_F(PlayerTest, SeekStartsAtTheShareOfTheFile) {
             EXPECT_TRUE(countsUpFrom(v, v.front(), v.back())) << name << " " << p;
             EXPECT_GE(v.back(), std::min(p - 1, 97)) << name << " " << p;
         }
+    }
+}
+
+std::vector<std::uint8_t> readBytes(const std::string& path);
+
+// A seek to p plays exactly frames floor(p × T / 100) to T - 1 of the frame map: the
+// mixer takes (T - k) × 1152 frames of sound from the 44.1 kHz fixtures, and the first
+// report is that frame's percentage.
+TEST_F(PlayerTest, SeekStartsAtTheMapsFrameAndPlaysToTheEnd) {
+    log.attach(output);
+    for (const char* name : {"cbr_mono_44k.mp3", "vbr_stereo_44k_xing.mp3", "vbr_noheader_44k.mp3",
+                             "id3v2_large_vbr.mp3", "id3v2_stacked.mp3", "vbri_mono_44k.mp3"}) {
+        const auto bytes = readBytes(fixture(name));
+        const auto map = mp3::mapFrames(mp3::MemorySource(bytes));
+        ASSERT_TRUE(map) << name;
+        const std::uint64_t t = map->frames();
+        for (const std::int32_t p : {0, 1, 37, 99}) {
+            const std::uint64_t k = std::uint64_t(p) * t / 100;
+            RecordingSink seekSink;
+            const std::size_t from = log.size();
+            player.playMp3(fixture(name), p, seekSink);
+            ASSERT_TRUE(seekSink.waitForEnd()) << name << " " << p;
+            player.stopPlaying();
+            std::uint64_t played = 0;
+            for (const auto& e : log.since(from)) played += e.streamFrames;
+            EXPECT_EQ(played, (t - k) * 1152) << name << " " << p;
+            EXPECT_EQ(seekSink.values().front(), std::int32_t(k * 100 / t)) << name << " " << p;
+        }
+    }
+}
+
+// Reports follow what the mixer has taken, not what was decoded: when percentage r is
+// posted, the sound of the first ceil(r × T / 100) frames has gone to the device.
+TEST_F(PlayerTest, ReportsFollowTheSoundTheMixerTook) {
+    log.attach(output);
+    class MixedAtPost final : public FeedbackSink {
+      public:
+        explicit MixedAtPost(test::MixLog& log) : log_(log) {}
+        void post(std::int32_t value, std::int32_t) override {
+            std::uint64_t mixed = 0;
+            for (const auto& e : log_.since(0)) mixed += e.streamFrames;
+            std::lock_guard lock(mutex_);
+            posts_.emplace_back(value, mixed);
+        }
+        std::vector<std::pair<std::int32_t, std::uint64_t>> posts() {
+            std::lock_guard lock(mutex_);
+            return posts_;
+        }
+
+      private:
+        test::MixLog& log_;
+        std::mutex mutex_;
+        std::vector<std::pair<std::int32_t, std::uint64_t>> posts_;
+    };
+    for (const char* name : {"vbr_stereo_44k_xing.mp3", "cbr_mono_44k.mp3"}) {
+        const auto map = mp3::mapFrames(mp3::MemorySource(readBytes(fixture(name))));
+        ASSERT_TRUE(map);
+        const std::uint64_t t = map->frames();
+        MixedAtPost reports(log);
+        RecordingSink end;
+        std::uint64_t mixedBefore = 0;
+        for (const auto& e : log.since(0)) mixedBefore += e.streamFrames;
+        player.playMp3(fixture(name), 0, reports);
+        ASSERT_TRUE(test::waitUntil([&] {
+            const auto v = reports.posts();
+            return !v.empty() && v.back().first == 100;
+        })) << name;
+        const auto posts = reports.posts();
+        ASSERT_GE(posts.size(), 100u) << name;
+        for (const auto& [value, mixed] : posts) {
+            if (value == 100) continue;
+            const std::uint64_t needed = (std::uint64_t(value) * t + 99) / 100;
+            EXPECT_GE(mixed - mixedBefore, needed * 1152) << name << " at " << value;
+        }
+        player.stopPlaying();
     }
 }
 
