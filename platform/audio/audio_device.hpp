@@ -24,7 +24,8 @@ class AudioDevice {
     // Opens the device near `want` and returns the format it took, or nullopt when no
     // device can be had. It starts stopped.
     virtual std::optional<AudioFormat> open(const AudioFormat& want, Pull pull) = 0;
-    // Starts or stops pulling. Never called from inside `pull`.
+    // Starts or stops pulling; a stopped device may let the system's device go until it
+    // starts again. Never called from inside `pull`.
     virtual void setRunning(bool running) = 0;
     // Stops for good; once it returns, `pull` is not running and will not be called again.
     virtual void close() = 0;
