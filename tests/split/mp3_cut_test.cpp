@@ -26,11 +26,30 @@ std::vector<std::uint8_t> bytesOf(const std::string& text) {
 }
 
 const char* const kKinds[] = {
-    "cbr_mono_44k.mp3",       "cbr_stereo_44k_info_id3.mp3", "vbr_stereo_44k_xing.mp3",
-    "vbr_mono_22k_mpeg2.mp3", "cbr_mono_11k_mpeg25.mp3",     "cbr_mono_48k_crc.mp3",
-    "vbri_mono_44k.mp3",      "id3v24_footer_junk.mp3",      "vbr_noheader_44k.mp3",
-    "id3v2_large_vbr.mp3",    "id3v2_stacked.mp3",           "ape_id3v1_tail_mpeg2.mp3",
+    "cbr_mono_44k.mp3",
+    "cbr_stereo_44k_info_id3.mp3",
+    "vbr_stereo_44k_xing.mp3",
+    "vbr_mono_22k_mpeg2.mp3",
+    "cbr_mono_11k_mpeg25.mp3",
+    "cbr_mono_48k_crc.mp3",
+    "vbri_mono_44k.mp3",
+    "id3v24_footer_junk.mp3",
+    "vbr_noheader_44k.mp3",
+    "id3v2_large_vbr.mp3",
+    "id3v2_stacked.mp3",
+    "ape_id3v1_tail_mpeg2.mp3",
+    // Made below: an ID3v2 tag in front of a VBR stream without a header.
+    "tagged_vbr_noheader",
 };
+
+std::vector<std::uint8_t> sourceOf(const std::string& name) {
+    if (name != "tagged_vbr_noheader") return readFixture(name);
+    auto bytes = readFixture("cbr_stereo_44k_info_id3.mp3");
+    bytes.resize(mp3::skipId3v2Tags(mp3::MemorySource(bytes)));
+    const auto stream = readFixture("vbr_noheader_44k.mp3");
+    bytes.insert(bytes.end(), stream.begin(), stream.end());
+    return bytes;
+}
 
 class CutOfEveryKind : public ::testing::TestWithParam<const char*> {};
 
@@ -40,7 +59,7 @@ class CutOfEveryKind : public ::testing::TestWithParam<const char*> {};
 // ID3v1 tag.
 TEST_P(CutOfEveryKind, DecodesCleanlyWithTheHeardFramesAndATrueHeader) {
     const std::string name = GetParam();
-    const auto source = readFixture(name);
+    const auto source = sourceOf(name);
     const auto map = mp3::mapFrames(mp3::MemorySource(source));
     ASSERT_TRUE(map);
     const std::uint64_t t = map->frames();
