@@ -212,9 +212,10 @@ bool sameStream(const FrameHeader& a, const FrameHeader& b) {
     return a.version == b.version && a.layer == b.layer && a.sampleRate == b.sampleRate;
 }
 
-std::uint64_t id3v2TagSize(const ByteSource& source, std::uint64_t offset) {
-    std::uint8_t h[10];
-    if (source.read(offset, h) != sizeof h) return 0;
+namespace {
+
+// The size of the ID3v2 tag whose ten header bytes are at `h`, or 0 when they are none.
+std::uint64_t id3v2TagSizeAt(const std::uint8_t* h) {
     if (h[0] != 'I' || h[1] != 'D' || h[2] != '3' || h[3] == 0xFF || h[4] == 0xFF) return 0;
     std::uint64_t body = 0;
     for (int i = 6; i < 10; ++i) {
@@ -223,6 +224,14 @@ std::uint64_t id3v2TagSize(const ByteSource& source, std::uint64_t offset) {
     }
     const bool footer = (h[5] & 0x10) != 0;
     return 10 + body + (footer ? 10 : 0);
+}
+
+}  // namespace
+
+std::uint64_t id3v2TagSize(const ByteSource& source, std::uint64_t offset) {
+    std::uint8_t h[10];
+    if (source.read(offset, h) != sizeof h) return 0;
+    return id3v2TagSizeAt(h);
 }
 
 std::uint64_t skipId3v2Tags(const ByteSource& source) {
@@ -234,9 +243,9 @@ std::uint64_t skipId3v2Tags(const ByteSource& source) {
         if (offset < base || offset + 10 > base + block.size()) {
             base = offset;
             block = readWindow(source, base, kBlock);
+            if (block.size() < 10) return offset;
         }
-        const MemorySource window(block);
-        const std::uint64_t tag = id3v2TagSize(window, offset - base);
+        const std::uint64_t tag = id3v2TagSizeAt(block.data() + (offset - base));
         if (tag == 0) return offset;
         offset += tag;
     }
