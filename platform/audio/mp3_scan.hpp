@@ -1,8 +1,10 @@
 #pragma once
 
-// The MPEG audio frame scanner: finds the first frame of a file, reads its VBR header
-// (Xing/Info or VBRI), and works out where playback starts for a whole percentage and how
-// many frames the file holds. Pure C++; it never reads outside the bytes it is given.
+// The MPEG audio frame scanner: parses frame headers, finds the first frame of a file and
+// reads its VBR header (Xing/Info or VBRI). The player and the marks count and place
+// frames with the frame map (frame_map.hpp), built on this; startFor and tocStartOffset
+// below are estimates from the first frame and the seek table alone. Pure C++; it never
+// reads outside the bytes it is given.
 
 #include <array>
 #include <cstddef>
