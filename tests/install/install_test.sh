@@ -30,4 +30,21 @@ rc=$?
 set -e
 [ "$rc" = 1 ] || fail "without a display the status is $rc"
 [[ "$err" == "yinwen: no display"* ]] || fail "without a display it said '$err'"
+# A display named in DISPLAY is used through X11 even in a Wayland session.
+set +e
+err="$(ulimit -c 0; env -u QT_QPA_PLATFORM DISPLAY=:4242 WAYLAND_DISPLAY=wayland-4242 \
+       "$prefix/bin/yinwen" 2>&1 >/dev/null)"
+set -e
+grep -q "xcb" <<<"$err" || fail "with DISPLAY set the X11 platform was not chosen: $err"
+
+# Without X11 the hotkeys cannot be registered, and one line says so and why.
+log="$prefix/offscreen.log"
+QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy "$prefix/bin/yinwen" >/dev/null 2>"$log" &
+pid=$!
+for _ in $(seq 200); do grep -q "hotkeys" "$log" && break; sleep 0.05; done
+kill -TERM "$pid"
+wait "$pid" || true
+[ "$(grep -c "hotkeys" "$log")" = 1 ] || fail "no single line about the hotkeys: $(cat "$log")"
+grep -q '^yinwen: the system-wide hotkeys .* are off: they need an X11 display and this one is "offscreen"' "$log" ||
+  fail "the hotkey line does not say why: $(cat "$log")"
 echo "ok"
