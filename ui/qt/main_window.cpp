@@ -95,12 +95,9 @@ MainWindow::~MainWindow() = default;
 // F10 opens the first menu, as in other applications of a Linux desktop.
 void MainWindow::buildMenu() {
     installMenuItemAccessibility();
-    auto* style = new MenuStyle;
-    style->setParent(this);
     for (const MenuDescription& m : mainWindowDescription().menus) {
         QMenu* menu = menuBar()->addMenu(qs(m.caption));
         menu->setObjectName(QString::fromLatin1(m.objectName));
-        menu->setStyle(style);
         menu->setAccessibleName(qs(m.caption));
         for (const MenuItemDescription& item : m.items) {
             QAction* a = menu->addAction(qs(item.caption));
@@ -110,6 +107,10 @@ void MainWindow::buildMenu() {
         }
         menus_.push_back(menu);
     }
+    // Made after the menu bar, so that it is destroyed after the menus that use it.
+    auto* style = new MenuStyle;
+    style->setParent(this);
+    for (QMenu* menu : menus_) menu->setStyle(style);
     auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
     f10->setContext(Qt::WindowShortcut);
     connect(f10, &QShortcut::activated, this, [this] {
