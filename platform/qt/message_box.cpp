@@ -18,7 +18,8 @@ void QtMessageService::showMessage(const std::string& text, MessageKind kind,
     box.setWindowModality(Qt::ApplicationModal);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
-    // Shown once the key that led here is up, so that a screen reader reads it whole.
+    // Shown once the key that led here is up and the focus has settled, so that a screen
+    // reader reads it whole.
     const ModalReturn back;
     waitForKeysReleased();
     box.exec();

@@ -135,16 +135,19 @@ ModalReturn::~ModalReturn() {
     }
 }
 
-void waitForKeysReleased(int limitMs) {
+void waitForKeysReleased(int limitMs, int settleMs) {
     HeldKeys& keys = HeldKeys::instance();
-    if (!keys.any()) return;
+    if (!keys.any() && QApplication::activeWindow()) return;
     const QScopedValueRollback<int> waiting(opening, opening + 1);
     QElapsedTimer clock;
     clock.start();
+    QElapsedTimer released;
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (!keys.any() || clock.elapsed() >= limitMs) loop.quit();
+        if (keys.any() && clock.elapsed() < limitMs) return;
+        if (!released.isValid()) released.start();
+        if (QApplication::activeWindow() || released.elapsed() >= settleMs) loop.quit();
     });
     poll.start(10);
     loop.exec();

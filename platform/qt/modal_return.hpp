@@ -36,10 +36,12 @@ void returnTo(QWidget* window, QWidget* focus, bool askWindowManager);
 void watchHeldKeys();
 
 // Waits, running the event loop, until no key pressed in this application is still held
-// down, for at most `limitMs` milliseconds. A window that appears while the key that
-// opened it is still down is announced by screen readers only in part: they take the
-// key's release as the moment the window became active. GUI thread only; needs a
-// QApplication.
-void waitForKeysReleased(int limitMs = 600);
+// down (for at most `limitMs` milliseconds), and then until a window of this application
+// is active again (for at most `settleMs` more): after a dialog closes, the window
+// manager gives the focus back a moment later. A window that appears while the key that
+// opened it is still down, or just before the focus comes back to the window below it,
+// is announced by screen readers only in part: they take the key's release or that
+// focus change as the moment the windows changed. GUI thread only; needs a QApplication.
+void waitForKeysReleased(int limitMs = 600, int settleMs = 250);
 
 }  // namespace ywf
