@@ -22,6 +22,8 @@ void onPositionReport(Tool& tool, std::int32_t percent, std::int32_t unused);
 void registerHotkeys(Tool& tool);
 // The window's will-be-destroyed event.
 void releaseHotkeys(Tool& tool);
+// Whether at least one of the four hotkeys was registered (a refused one keeps 0).
+bool anyHotkeyRegistered(const ToolState& state);
 // The feedback event of 标签2: the identifier of the hotkey pressed (the second value is
 // always 0).
 void onHotkey(Tool& tool, std::int32_t identifier, std::int32_t unused);

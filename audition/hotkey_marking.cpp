@@ -60,6 +60,13 @@ void registerHotkeys(Tool& tool) {
     }
 }
 
+bool anyHotkeyRegistered(const ToolState& state) {
+    for (const HotkeyRow& row : kHotkeys) {
+        if (state.workSlots[row.slot] != 0) return true;
+    }
+    return false;
+}
+
 void releaseHotkeys(Tool& tool) {
     for (const HotkeyRow& row : kHotkeys) {
         tool.platform.hotkeys.unregisterHotkey(tool.state.workSlots[row.slot]);

@@ -12,6 +12,11 @@ packages=(
   espeak-ng sox lame python3
   # The Windows build and its tests under Wine.
   g++-mingw-w64-x86-64-posix wine64 wine openbox
+  # Qt's own texts in the user's language; the desktop files' validators; the
+  # accessibility bus the AT-SPI test reads the tool through.
+  qt6-translations-l10n
+  desktop-file-utils appstream
+  dbus-daemon dbus-bin at-spi2-core python3-gi gir1.2-atspi-2.0
 )
 
 missing=()

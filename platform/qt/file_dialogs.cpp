@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include "platform/qt/modal_return.hpp"
+
 namespace ywf {
 namespace {
 
@@ -32,8 +34,18 @@ QStringList qtNameFilters(const std::string& filter) {
         QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
         for (QString& p : patterns) p = p.trimmed();
         if (label.isEmpty() && patterns.isEmpty()) continue;
-        filters << label + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
-                       QLatin1Char(')');
+        const QString joined = patterns.join(QLatin1Char(' '));
+        // A label that already ends in its patterns, as "mp3文件(*.mp3)" does, is shown
+        // as it stands: Qt reads the patterns from its last parentheses.
+        const QString bare = QString(label).remove(QLatin1Char(' '));
+        if (!patterns.isEmpty() &&
+            (bare.endsWith(QLatin1Char('(') + joined + QLatin1Char(')')) ||
+             bare.endsWith(QLatin1Char('(') + patterns.join(QLatin1Char(';')) +
+                           QLatin1Char(')')))) {
+            filters << label;
+            continue;
+        }
+        filters << label + QStringLiteral(" (") + joined + QLatin1Char(')');
     }
     return filters;
 }
@@ -59,7 +71,12 @@ bool QtOpenFileDialog::open() {
     }
     if (!fileName_.empty()) dialog.selectFile(fromText(fileName_));
 
-    if (dialog.exec() != QDialog::Accepted) return false;
+    int result = 0;
+    {
+        const ModalReturn back;
+        result = dialog.exec();
+    }
+    if (result != QDialog::Accepted) return false;
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty()) return false;
     fileName_ = QDir::cleanPath(QFileInfo(chosen.first()).absoluteFilePath()).toStdString();
@@ -75,7 +92,12 @@ std::string QtFolderDialog::chooseFolder(const std::string& title) {
     const QString start = lastFolder_.empty() ? QDir::homePath() : fromText(lastFolder_);
     dialog.setDirectory(start);
 
-    if (dialog.exec() != QDialog::Accepted) return {};
+    int result = 0;
+    {
+        const ModalReturn back;
+        result = dialog.exec();
+    }
+    if (result != QDialog::Accepted) return {};
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty()) return {};
     const QFileInfo info(chosen.first());

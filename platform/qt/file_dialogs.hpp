@@ -10,7 +10,8 @@ namespace ywf {
 
 // Translates a filter of the form "label|pattern|label|pattern..." into Qt name filters
 // "label (pattern)". Patterns separated by ';' become space-separated; empty pairs (the
-// "||" that ends a completed filter) are skipped.
+// "||" that ends a completed filter) are skipped. A label that ends in its own patterns
+// in parentheses is kept as it is, so they are not shown twice.
 QStringList qtNameFilters(const std::string& filter);
 
 // The open-file dialog 通用对话框1 over a non-native QFileDialog (objectName

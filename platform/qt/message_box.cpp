@@ -3,6 +3,7 @@
 #include <QMessageBox>
 
 #include "core/texts.hpp"
+#include "platform/qt/modal_return.hpp"
 
 namespace ywf {
 
@@ -17,6 +18,10 @@ void QtMessageService::showMessage(const std::string& text, MessageKind kind,
     box.setWindowModality(Qt::ApplicationModal);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
+    // Shown once the key that led here is up and the focus has settled, so that a screen
+    // reader reads it whole.
+    const ModalReturn back;
+    waitForKeysReleased();
     box.exec();
 }
 

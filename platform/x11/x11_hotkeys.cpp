@@ -405,4 +405,15 @@ bool X11HotkeyService::unregisterHotkey(std::int32_t identifier) {
     return released;
 }
 
+std::string X11HotkeyService::refusalReason() const {
+    if (qGuiApp == nullptr) return "there is no window system connection";
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("xcb")) {
+        return "they need an X11 display and this one is \"" + platform.toStdString() +
+               "\" (on a Wayland desktop, start the tool with DISPLAY set so that it runs "
+               "through XWayland; the keys then work while an X11 program has the focus)";
+    }
+    return "another program holds these keys on the X11 display";
+}
+
 }  // namespace ywf

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/services.hpp"
 
@@ -31,6 +32,10 @@ class X11HotkeyService final : public HotkeyService {
     // Releases the grabs before it returns. False for an identifier that is not
     // registered (0 included) or when the server reported an error.
     bool unregisterHotkey(std::int32_t identifier) override;
+
+    // Why every registration was refused, in a few words for a line on standard error:
+    // the display is not X11, or, on X11, another program holds the keys.
+    std::string refusalReason() const;
 
     struct Impl;
 

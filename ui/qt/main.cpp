@@ -2,9 +2,11 @@
 // and runs. It only wires things together.
 
 #include <QApplication>
+#include <cstdio>
 #include <memory>
 
 #include "app/tool.hpp"
+#include "audition/audition.hpp"
 #include "events/events.hpp"
 #include "platform/deferred_player.hpp"
 #include "platform/posix/clock.hpp"
@@ -13,14 +15,32 @@
 #include "platform/qt/lifecycle.hpp"
 #include "platform/qt/link_opener.hpp"
 #include "platform/qt/message_box.hpp"
+#include "platform/qt/modal_return.hpp"
+#include "platform/qt/startup.hpp"
 #include "platform/random.hpp"
 #include "platform/sdl/system_player.hpp"
 #include "platform/x11/x11_hotkeys.hpp"
 #include "ui/qt/bind_events.hpp"
 #include "ui/qt/main_window.hpp"
 
+#ifndef YWF_VERSION
+#define YWF_VERSION "0"
+#endif
+#ifndef YWF_APP_ID
+#define YWF_APP_ID "yinwen"
+#endif
+
 int main(int argc, char** argv) {
+    const ywf::CommandLine line = ywf::readCommandLine(argc, argv, YWF_VERSION);
+    if (line.exitNow) return line.exitCode;
+    if (const auto problem = ywf::chooseDisplayPlatform(argc, argv)) {
+        std::fprintf(stderr, "%s\n", qPrintable(*problem));
+        return 1;
+    }
     QApplication app(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral(YWF_APP_ID));
+    ywf::loadQtTranslations(app);
+    ywf::watchHeldKeys();
     ywf::DialogSettingsSandbox dialogSettings;
 
     ywf::PosixFileService files;
@@ -42,6 +62,12 @@ int main(int argc, char** argv) {
     ywf::closeOnTerminatingSignals(*window);
 
     ywf::onWindowCreated(tool);
+    if (!ywf::anyHotkeyRegistered(state)) {
+        std::fprintf(stderr,
+                     "yinwen: the system-wide hotkeys Shift+W, Shift+R, Shift+U and Shift+O "
+                     "are off: %s\n",
+                     hotkeys.refusalReason().c_str());
+    }
     window->show();
     ywf::runAfterFirstExposure(*window, [&player] { player.start(); });
     const int result = app.exec();

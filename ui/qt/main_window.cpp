@@ -8,10 +8,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QScreen>
+#include <QShortcut>
 #include <QWindow>
 
 #include "ui/qt/caption_button.hpp"
+#include "ui/qt/menu_access.hpp"
 #include "ui/qt/number_edit.hpp"
 
 namespace ywf {
@@ -87,11 +90,15 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 
 MainWindow::~MainWindow() = default;
 
-// Captions exactly as stored: they carry no '&', so nothing is underlined.
+// Captions exactly as stored: they carry no '&', so nothing is underlined. Each menu is
+// also called by its caption when it opens, and disabled items can be reached and heard.
+// F10 opens the first menu, as in other applications of a Linux desktop.
 void MainWindow::buildMenu() {
+    installMenuItemAccessibility();
     for (const MenuDescription& m : mainWindowDescription().menus) {
         QMenu* menu = menuBar()->addMenu(qs(m.caption));
         menu->setObjectName(QString::fromLatin1(m.objectName));
+        menu->setAccessibleName(qs(m.caption));
         for (const MenuItemDescription& item : m.items) {
             QAction* a = menu->addAction(qs(item.caption));
             a->setShortcut(toKeySequence(item.shortcut));
@@ -100,6 +107,15 @@ void MainWindow::buildMenu() {
         }
         menus_.push_back(menu);
     }
+    // Made after the menu bar, so that it is destroyed after the menus that use it.
+    auto* style = new MenuStyle;
+    style->setParent(this);
+    for (QMenu* menu : menus_) menu->setStyle(style);
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    f10->setContext(Qt::WindowShortcut);
+    connect(f10, &QShortcut::activated, this, [this] {
+        if (!menus_.empty()) menuBar()->setActiveAction(menus_.front()->menuAction());
+    });
 }
 
 void MainWindow::buildControls(QWidget* client) {
@@ -265,6 +281,7 @@ void MainWindow::setChecked(Control c, bool checked) {
     if (!b) return;
     // Qt refuses to uncheck the checked button of an exclusive group; the handlers set
     // each radio button's state explicitly, so the group rule is lifted for the moment.
+    const QScopedValueRollback<bool> setting(settingChecked_, true);
     const bool exclusive = b->autoExclusive();
     if (!checked && exclusive) b->setAutoExclusive(false);
     b->setChecked(checked);

@@ -45,6 +45,10 @@ class MainWindow final : public QMainWindow, public Window {
     const std::vector<QMenu*>& menus() const { return menus_; }  // in menu-bar order
     FeedbackLabel& feedbackLabel(Label label) const;
 
+    // True while setChecked() runs: a change of a checked state made by a handler, not by
+    // the user, and so not an event.
+    bool isSettingChecked() const { return settingChecked_; }
+
     // The last colour set (0x00BBGGRR or kDefaultColour).
     std::uint32_t backgroundColour() const { return background_; }
 
@@ -77,6 +81,7 @@ class MainWindow final : public QMainWindow, public Window {
     std::uint32_t background_ = kDefaultColour;
     std::function<void()> willBeDestroyed_;
     bool closing_ = false;
+    bool settingChecked_ = false;
     bool frameFitted_ = false;
 };
 

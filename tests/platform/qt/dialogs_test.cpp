@@ -12,13 +12,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <set>
 
 #include "platform/qt/file_dialogs.hpp"
 #include "platform/qt/link_opener.hpp"
 #include "platform/qt/message_box.hpp"
+#include "platform/qt/modal_return.hpp"
 #include "support/modal.hpp"
 #include "support/temp_dir.hpp"
 
@@ -50,8 +54,10 @@ TEST(QtNameFiltersTest, TranslatesLabelPatternPairs) {
         QStringList expected;
     };
     const Row rows[] = {
-        {"txt文件(*.txt)|*.txt", {QString::fromUtf8("txt文件(*.txt) (*.txt)")}},
-        {"mp3文件(*.mp3)|*.mp3||", {QString::fromUtf8("mp3文件(*.mp3) (*.mp3)")}},
+        {"txt文件(*.txt)|*.txt", {QString::fromUtf8("txt文件(*.txt)")}},
+        {"mp3文件(*.mp3)|*.mp3||", {QString::fromUtf8("mp3文件(*.mp3)")}},
+        {"Both (*.a; *.b)|*.a;*.b", {"Both (*.a; *.b)"}},
+        {"Other(*.doc)|*.txt", {"Other(*.doc) (*.txt)"}},
         {"Texts|*.txt;*.TXT", {"Texts (*.txt *.TXT)"}},
         {"A|*.a|B|*.b", {"A (*.a)", "B (*.b)"}},
         {"", {}},
@@ -93,7 +99,7 @@ TEST(QtOpenFileDialogTest, OpensWithItsSettingsAndKeepsTheChosenPath) {
         QFileDialog* d = asFileDialog(w);
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->windowTitle(), QString::fromUtf8("请选择您要切割的TXT文件"));
-        EXPECT_EQ(d->nameFilters(), QStringList{QString::fromUtf8("txt文件(*.txt) (*.txt)")});
+        EXPECT_EQ(d->nameFilters(), QStringList{QString::fromUtf8("txt文件(*.txt)")});
         EXPECT_EQ(d->selectedNameFilter(), d->nameFilters().first());
         EXPECT_EQ(d->fileMode(), QFileDialog::ExistingFile);
         EXPECT_EQ(d->acceptMode(), QFileDialog::AcceptOpen);
@@ -261,6 +267,69 @@ TEST(QtLinkOpenerTest, HandsTheLinkToTheDesktopUnchanged) {
     ASSERT_EQ(catcher.urls.size(), 1);
     EXPECT_EQ(catcher.urls[0].toString(), QStringLiteral("chat://message/?uin=10001"));
     EXPECT_EQ(catcher.urls[0].query(), QStringLiteral("uin=10001"));
+}
+
+// After a message box the window that was active is active again, with the focus on the
+// control that had it, or on the next one when that control was disabled meanwhile.
+TEST(ModalReturnTest, TheWindowAndItsFocusComeBackAfterAMessageBox) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* first = new QPushButton(QStringLiteral("first"), &window);
+    auto* second = new QPushButton(QStringLiteral("second"), &window);
+    auto* third = new QPushButton(QStringLiteral("third"), &window);
+    for (QPushButton* b : {first, second, third}) layout->addWidget(b);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QtMessageService messages;
+
+    struct Row {
+        const char* what;
+        bool disableWhileOpen;
+        QWidget* expected;
+    };
+    const Row rows[] = {{"kept", false, second}, {"disabled meanwhile", true, third}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        second->setEnabled(true);
+        second->setFocus();
+        auto shown = whenModalShown(QStringLiteral("messageBox"), [&](QWidget* w) {
+            if (row.disableWhileOpen) second->setEnabled(false);
+            w->close();
+        });
+        messages.showMessage("x", MessageKind::information, "");
+        EXPECT_TRUE(*shown);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == row.expected; }));
+    }
+}
+
+// A message box waits, a little, for the key that led to it to come up, so that it
+// appears after the key's release; a key that never reports its release does not hold it
+// back for long.
+TEST(ModalReturnTest, WaitsForAHeldKeyToComeUp) {
+    QWidget window;
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    watchHeldKeys();
+
+    bool released = false;
+    QTest::keyPress(&window, Qt::Key_Return);
+    QTimer::singleShot(150, &window, [&] {
+        QTest::keyRelease(&window, Qt::Key_Return);
+        released = true;
+    });
+    waitForKeysReleased(60000);
+    EXPECT_TRUE(released);  // returned once the key came up, not before
+
+    // A key whose release never comes holds it back only up to the limit.
+    bool limitPassed = false;
+    QTest::keyPress(&window, Qt::Key_Space);
+    QTimer::singleShot(2000, &window, [&] { limitPassed = true; });
+    waitForKeysReleased(50);
+    EXPECT_FALSE(limitPassed);
+    QTest::keyRelease(&window, Qt::Key_Space);
 }
 
 }  // namespace

@@ -73,6 +73,31 @@ TEST(BindEventsTest, ClicksReachTheirHandlers) {
     EXPECT_NE(b.link.opened[0].find("://message/?uin="), std::string::npos);
 }
 
+// An accessibility action (Toggle) changes a checked state without a click; the mode and
+// the equal-parts mirror follow it all the same, once per change.
+TEST(BindEventsTest, TogglesWithoutAClickReachTheirHandlers) {
+    BoundWindow b;
+
+    b.window.button(Control::txtRadio)->toggle();
+    EXPECT_FALSE(b.window.isMenuItemEnabled(MenuItem::play));
+    EXPECT_TRUE(b.window.isChecked(Control::txtRadio));
+    EXPECT_FALSE(b.window.isChecked(Control::mp3Radio));
+    b.window.button(Control::mp3Radio)->toggle();
+    EXPECT_TRUE(b.window.isMenuItemEnabled(MenuItem::play));
+    EXPECT_FALSE(b.window.isChecked(Control::txtRadio));
+
+    b.window.button(Control::equalPartsBox)->toggle();
+    EXPECT_TRUE(b.state.equalPartsToggle);
+    EXPECT_TRUE(b.window.isChecked(Control::equalPartsBox));
+    b.click(Control::equalPartsBox);  // then the keyboard or the mouse: back in step
+    EXPECT_FALSE(b.state.equalPartsToggle);
+    EXPECT_FALSE(b.window.isChecked(Control::equalPartsBox));
+
+    // A handler setting a state is no event of its own.
+    b.window.setChecked(Control::equalPartsBox, true);
+    EXPECT_FALSE(b.state.equalPartsToggle);
+}
+
 TEST(BindEventsTest, MenuItemsReachTheirHandlers) {
     BoundWindow b;
     b.window.action(MenuItem::help)->trigger();  // showHelp

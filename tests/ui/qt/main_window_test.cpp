@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/qt/menu_access.hpp"
+
 namespace ywf {
 namespace {
 
@@ -423,6 +425,53 @@ TEST_F(MainWindowTest, ControlsAreNamedForAssistiveTechnology) {
     ASSERT_EQ(menu->childCount(), 4);
     EXPECT_EQ(menu->child(0)->text(QAccessible::Name), qs("p播放(和p)"));
     EXPECT_EQ(menu->child(0)->text(QAccessible::Accelerator), QStringLiteral("Ctrl+P"));
+}
+
+// The menus as a screen reader on Linux reads them: each menu named by its caption, the
+// shortcuts given in the accelerator form, disabled items reachable by the arrow keys,
+// and F10 opening the first menu.
+TEST_F(MainWindowTest, MenusSpeakToScreenReaders) {
+    showActive();
+    const WindowDescription& d = mainWindowDescription();
+    for (std::size_t m = 0; m < d.menus.size(); ++m) {
+        QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(window->menus()[m]);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->text(QAccessible::Name), qs(d.menus[m].caption));
+        for (std::size_t i = 0; i < d.menus[m].items.size(); ++i) {
+            const MenuItemDescription& item = d.menus[m].items[i];
+            SCOPED_TRACE(item.caption);
+            QAccessibleInterface* entry = menu->child(int(i));
+            ASSERT_NE(entry, nullptr);
+            EXPECT_EQ(entry->text(QAccessible::Name), qs(item.caption));
+            QAccessibleActionInterface* actions = entry->actionInterface();
+            ASSERT_NE(actions, nullptr);
+            const QStringList bindings =
+                actions->keyBindingsForAction(QAccessibleActionInterface::pressAction());
+            if (item.shortcut.key == 0) {
+                EXPECT_TRUE(bindings.isEmpty());
+            } else {
+                const QString accelerator =
+                    QStringLiteral("<Control>") + QChar(QLatin1Char(item.shortcut.key)).toLower();
+                EXPECT_EQ(bindings, (QStringList{QString(), QString(), accelerator}));
+            }
+        }
+    }
+    EXPECT_EQ(acceleratorText(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F5)),
+              QStringLiteral("<Control><Shift>F5"));
+    EXPECT_EQ(acceleratorText(QKeySequence()), QString());
+
+    // TXT mode: every item of the first menu disabled, yet Down reaches the first one.
+    for (MenuItem item : kPlaybackItems) window->setMenuItemEnabled(item, false);
+    QTest::keyClick(window.get(), Qt::Key_F10);
+    QMenu* file = window->menus()[0];
+    ASSERT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }));
+    QTest::keyClick(file, Qt::Key_Down);
+    EXPECT_EQ(file->activeAction(), window->action(MenuItem::play));
+    QAccessibleInterface* entry = QAccessible::queryAccessibleInterface(file)->child(0);
+    EXPECT_TRUE(entry->state().disabled);
+    EXPECT_TRUE(entry->state().focused);
+    QTest::keyClick(file, Qt::Key_Return);  // a disabled item does nothing
+    QTest::keyClick(file, Qt::Key_Escape);
 }
 
 }  // namespace

@@ -1,0 +1,160 @@
+#include "ui/qt/menu_access.hpp"
+
+#include <QAccessible>
+#include <QAccessibleObject>
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace ywf {
+namespace {
+
+// The menu or menu bar that shows `action`.
+QWidget* ownerOf(const QAction* action) {
+    for (QObject* o : action->associatedObjects()) {
+        if (qobject_cast<QMenu*>(o) || qobject_cast<QMenuBar*>(o)) return static_cast<QWidget*>(o);
+    }
+    return nullptr;
+}
+
+// An item of a menu or of the menu bar, as Qt presents it, with the shortcut in the
+// accelerator form.
+class MenuItemAccessible final : public QAccessibleObject, public QAccessibleActionInterface {
+  public:
+    explicit MenuItemAccessible(QAction* action) : QAccessibleObject(action) {}
+
+    QAction* action() const { return static_cast<QAction*>(object()); }
+    QWidget* owner() const { return ownerOf(action()); }
+
+    bool isValid() const override { return QAccessibleObject::isValid() && owner(); }
+    QWindow* window() const override {
+        QWidget* w = owner();
+        return w && w->window() ? w->window()->windowHandle() : nullptr;
+    }
+    QAccessibleInterface* parent() const override {
+        return QAccessible::queryAccessibleInterface(owner());
+    }
+    QAccessibleInterface* child(int index) const override {
+        if (index == 0 && action()->menu()) {
+            return QAccessible::queryAccessibleInterface(action()->menu());
+        }
+        return nullptr;
+    }
+    int childCount() const override { return action()->menu() ? 1 : 0; }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child && action()->menu() && child->object() == action()->menu() ? 0 : -1;
+    }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+
+    QString text(QAccessible::Text t) const override {
+        switch (t) {
+            case QAccessible::Name: {
+                QString name = action()->text();
+                name.remove(QLatin1Char('&'));
+                return name;
+            }
+            case QAccessible::Accelerator:
+                return action()->shortcut().toString(QKeySequence::NativeText);
+            default:
+                return {};
+        }
+    }
+    QRect rect() const override {
+        QWidget* w = owner();
+        QRect r;
+        if (auto* bar = qobject_cast<QMenuBar*>(w)) r = bar->actionGeometry(action());
+        if (auto* menu = qobject_cast<QMenu*>(w)) r = menu->actionGeometry(action());
+        return w ? r.translated(w->mapToGlobal(QPoint(0, 0))) : r;
+    }
+    QAccessible::Role role() const override {
+        return action()->isSeparator() ? QAccessible::Separator : QAccessible::MenuItem;
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        QWidget* w = owner();
+        if (!w || !w->isVisible() || !action()->isVisible()) s.invisible = true;
+        if (auto* menu = qobject_cast<QMenu*>(w); menu && menu->activeAction() == action()) {
+            s.focused = true;
+        }
+        if (auto* bar = qobject_cast<QMenuBar*>(w); bar && bar->activeAction() == action()) {
+            s.focused = true;
+        }
+        if (!action()->isSeparator()) s.focusable = true;
+        if (action()->isSeparator() || !action()->isEnabled()) s.disabled = true;
+        if (action()->isCheckable()) s.checkable = true;
+        if (action()->isChecked()) s.checked = true;
+        if (action()->menu()) s.hasPopup = true;
+        return s;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ActionInterface) {
+            return static_cast<QAccessibleActionInterface*>(this);
+        }
+        return nullptr;
+    }
+
+    QStringList actionNames() const override {
+        if (action()->isSeparator()) return {};
+        return {action()->menu() ? showMenuAction() : pressAction()};
+    }
+    void doAction(const QString& name) override {
+        if (!action()->isEnabled()) return;
+        if (name == pressAction()) {
+            action()->trigger();
+        } else if (name == showMenuAction()) {
+            QMenu* sub = action()->menu();
+            if (sub && sub->isVisible()) {
+                sub->hide();
+            } else if (auto* bar = qobject_cast<QMenuBar*>(owner())) {
+                bar->setActiveAction(action());
+            } else if (auto* menu = qobject_cast<QMenu*>(owner())) {
+                menu->setActiveAction(action());
+            }
+        }
+    }
+    QStringList keyBindingsForAction(const QString& name) const override {
+        if (name != pressAction()) return {};
+        const QString accelerator = acceleratorText(action()->shortcut());
+        if (accelerator.isEmpty()) return {};
+        // Joined with ';' by the accessibility bridge: no mnemonic, no key path.
+        return {QString(), QString(), accelerator};
+    }
+};
+
+QAccessibleInterface* menuItemFactory(const QString& className, QObject* object) {
+    if (className != QLatin1String("QAction")) return nullptr;
+    auto* action = qobject_cast<QAction*>(object);
+    if (!action || !ownerOf(action)) return nullptr;
+    return new MenuItemAccessible(action);
+}
+
+}  // namespace
+
+int MenuStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                         QStyleHintReturn* returnData) const {
+    if (hint == SH_Menu_AllowActiveAndDisabled) return 1;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
+QString acceleratorText(const QKeySequence& sequence) {
+    if (sequence.isEmpty()) return {};
+    const QKeyCombination combination = sequence[0];
+    QString text;
+    const Qt::KeyboardModifiers mods = combination.keyboardModifiers();
+    if (mods & Qt::ControlModifier) text += QStringLiteral("<Control>");
+    if (mods & Qt::ShiftModifier) text += QStringLiteral("<Shift>");
+    if (mods & Qt::AltModifier) text += QStringLiteral("<Alt>");
+    if (mods & Qt::MetaModifier) text += QStringLiteral("<Super>");
+    const QString key = QKeySequence(combination.key()).toString(QKeySequence::PortableText);
+    text += key.size() == 1 ? key.toLower() : key;
+    return text;
+}
+
+void installMenuItemAccessibility() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    QAccessible::installFactory(menuItemFactory);
+}
+
+}  // namespace ywf
