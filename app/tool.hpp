@@ -21,6 +21,7 @@ struct Platform {
     LinkOpener& link;
     Player& player;
     HotkeyService& hotkeys;
+    ProgressService& progress;
 };
 
 // The context of every handler: the one tool state, the main window and the platform.

@@ -27,7 +27,27 @@ inline constexpr const char* folderTitle = "请选择保存路径";
 inline constexpr const char* success = "成功！如还需截取或切割文件，请重新加入文件";
 // Followed by the path of the file that could not be written.
 inline constexpr const char* writeFailedLead = "无法保存文件：";
-inline constexpr const char* writeFailedTail = "\n已调入的文件仍保留，请换个保存路径重试!";
+inline constexpr const char* writeFailedTail =
+    "\n没有写入任何文件，已调入的文件仍保留，请换个保存路径重试!";
+// A split or cut stopped by the user: nothing of it was written.
+inline constexpr const char* cancelled = "已取消，没有写入任何文件。已调入的文件仍保留。";
+// An MP3 cut whose marks enclose nothing.
+inline constexpr const char* emptyCut =
+    "截取的片段是空的，没有写入文件。\n请在MP3播放时按Shift+U设置起点，按Shift+O设置终点"
+    "（终点要在起点之后），再截取。";
+// Asked before an MP3 cut replaces a file: the lead, the path, the tail.
+inline constexpr const char* replaceTitle = "文件已存在";
+inline constexpr const char* replaceLead = "文件已存在：";
+inline constexpr const char* replaceTail = "\n要替换它吗?";
+inline constexpr const char* replaceButton = "替换";
+inline constexpr const char* cancelButton = "取消";
+// The progress of a long split or cut: "正在保存第 k 份，共 N 份".
+inline constexpr const char* progressTitle = "正在保存";
+inline constexpr const char* progressPartLead = "正在保存第 ";
+inline constexpr const char* progressPartMiddle = " 份，共 ";
+inline constexpr const char* progressPartTail = " 份";
+inline constexpr const char* progressCancelling = "正在取消，请稍候……";
+inline constexpr const char* progressBarName = "保存进度";
 
 inline constexpr const char* helpTitle = "温馨提示";
 inline constexpr const char* helpText =

@@ -53,19 +53,40 @@ void cutCommand(Tool& tool) {
     state.sourceName =
         textTail(state.sourcePath, textLength(state.sourcePath) - slots[Slot::nameSeparatorPos]);
 
-    WriteOutcome failed;
+    Platform& platform = tool.platform;
+    OutputWriter writer(platform.files, &platform.progress);
+    WriteOutcome outcome;
     if (window.isChecked(Control::equalPartsBox)) {
         slots[Slot::partSize] = bytesLength(state.sourceBytes.view()) / slots[Slot::splitCount];
-        failed = splitEqualParts(state, tool.platform.files);
+        outcome = splitEqualParts(state, writer);
     } else if (window.isPlayItemDisabled()) {
-        failed = splitTextInTwo(state, tool.platform.files);
+        outcome = splitTextInTwo(state, writer);
     } else {
-        failed = cutMp3Segment(state, tool.platform.files, tool.platform.clock);
+        const Mp3Cut cut = planMp3Cut(state, platform.clock);
+        // An empty cut would only litter the folder and unload the file: the marks are
+        // unset, equal, or the end lies before the start.
+        if (cut.segment.empty()) {
+            showWarning(tool, texts::emptyCut);
+            return;
+        }
+        // The name holds only the clock second, so an earlier cut of the same file can
+        // have it: it is replaced only when the user says so.
+        if (platform.files.exists(cut.path) &&
+            !platform.messages.confirm(texts::replaceLead + cut.path + texts::replaceTail,
+                                       texts::replaceTitle, texts::replaceButton,
+                                       texts::cancelButton)) {
+            return;
+        }
+        outcome = cutMp3Segment(state, cut, writer);
     }
-    if (failed) {
-        // Nothing is reset: the file stays loaded and whole and the marks keep their
-        // values, so the user can try again with another folder.
-        showWarning(tool, texts::writeFailedLead + *failed + texts::writeFailedTail);
+    // Nothing is reset after a failure or a cancel: nothing was written, the file stays
+    // loaded and whole and the marks keep their values, so the user can try again.
+    if (outcome.result == WriteResult::cancelled) {
+        showWarning(tool, texts::cancelled);
+        return;
+    }
+    if (outcome.result == WriteResult::failed) {
+        showWarning(tool, texts::writeFailedLead + outcome.failedPath + texts::writeFailedTail);
         return;
     }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing the tool need, when
-# any of them is missing. Uses sudo unless run as root.
+# any of them is missing. Uses sudo unless run as root. With --bench, also what the
+# benchmarks compare against.
 set -euo pipefail
 
 packages=(
@@ -17,7 +18,10 @@ packages=(
   qt6-translations-l10n
   desktop-file-utils appstream
   dbus-daemon dbus-bin at-spi2-core python3-gi gir1.2-atspi-2.0
+  # Fuzzing: clang with libFuzzer.
+  clang libclang-rt-14-dev
 )
+[ "${1:-}" = "--bench" ] && packages+=(ffmpeg)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -9,3 +9,4 @@ tools/build.sh "$@"
 (cd build && ctest --output-on-failure --timeout 300 -j "$(nproc)")
 tools/build-windows.sh "$@"
 tests/win32/session.sh build-windows --timeout 300 -j "$(nproc)"
+tools/sanitize.sh "$@" && tools/fuzz.sh  # again under ASan+UBSan, then each fuzzer briefly

@@ -46,7 +46,8 @@ int wmain(int argc, wchar_t** argv) {
         state.workSlots[ywf::Slot::splitCount] = 10;
         state.workSlots[ywf::Slot::partSize] = static_cast<std::int32_t>(part);
         const auto start = std::chrono::steady_clock::now();
-        if (ywf::splitEqualParts(state, files)) return 3;
+        ywf::OutputWriter writer(files);
+        if (!ywf::splitEqualParts(state, writer).ok()) return 3;
         times.push_back(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }

@@ -10,6 +10,8 @@
 #include <new>
 #include <string>
 
+#include "platform/posix/write_batch.hpp"
+
 namespace ywf {
 namespace {
 
@@ -32,28 +34,6 @@ class FileDescriptor {
   private:
     int fd_;
 };
-
-std::string folderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        // Linux writes at most about 2 GiB per call; larger requests come back short.
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 // Large arrays come straight from the kernel, with huge pages where it has them: filling a
 // file-sized buffer then costs far fewer page faults.
@@ -114,49 +94,13 @@ ReadResult PosixFileService::readWholeFile(const std::string& path) {
     return result;
 }
 
-bool PosixFileService::writeWholeFile(const std::string& path, ByteView bytes) {
-    if (path.empty() || path.back() == '/') return false;
-    const std::string folder = folderOf(path);
-    std::string temp = path;
-    temp += ".part-XXXXXX";
-    // The temporary name is longer than the target's; when that alone makes it too long,
-    // fall back to a short name in the same folder.
-    int raw = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (raw < 0 && errno == ENAMETOOLONG) {
-        temp = folder + "/.ywf-XXXXXX";
-        raw = ::mkostemp(temp.data(), O_CLOEXEC);
-    }
-    if (raw < 0) return false;
-    FileDescriptor fd(raw);
-    auto fail = [&]() {
-        ::unlink(temp.c_str());
-        return false;
-    };
-    // Honour the usual permissions of a new file (the temporary one starts at 0600).
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode_t mode = 0666 & ~mask;
-    struct stat existing {};
-    if (::stat(path.c_str(), &existing) == 0) {
-        if (S_ISDIR(existing.st_mode)) return fail();
-        mode = existing.st_mode & 07777;
-    }
-    // Some file systems (FAT on a memory stick) refuse permission changes; the bytes
-    // still count, so a refusal here is not a failed write.
-    (void)::fchmod(fd.get(), mode);
-    // A write cut short by a file-size limit raises SIGXFSZ; ignore it so the write
-    // reports EFBIG instead of ending the process.
-    struct sigaction ignore {
-    }, previous{};
-    ignore.sa_handler = SIG_IGN;
-    ::sigaction(SIGXFSZ, &ignore, &previous);
-    const bool written = writeAll(fd.get(), bytes.data(), bytes.size());
-    ::sigaction(SIGXFSZ, &previous, nullptr);
-    if (!written || ::fsync(fd.get()) != 0 || !fd.close()) return fail();
-    if (::rename(temp.c_str(), path.c_str()) != 0) return fail();
-    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0) ::fsync(dir.get());
-    return true;
+std::unique_ptr<WriteBatch> PosixFileService::beginWrites() {
+    return std::make_unique<PosixWriteBatch>();
+}
+
+bool PosixFileService::exists(const std::string& path) {
+    struct stat info {};
+    return !path.empty() && ::lstat(path.c_str(), &info) == 0;
 }
 
 }  // namespace ywf

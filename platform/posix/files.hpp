@@ -4,14 +4,13 @@
 
 namespace ywf {
 
-// Whole-file read and atomic whole-file write with POSIX I/O.
+// Whole-file read and all-or-nothing writes (see PosixWriteBatch) with POSIX I/O.
 class PosixFileService final : public FileService {
   public:
     ReadResult readWholeFile(const std::string& path) override;
-    // Writes into a temporary file in the target's folder, fsyncs it, renames it over the
-    // target and fsyncs the folder. On any failure the temporary file is removed and an
-    // existing target is untouched.
-    bool writeWholeFile(const std::string& path, ByteView bytes) override;
+    std::unique_ptr<WriteBatch> beginWrites() override;
+    using FileService::writeWholeFile;
+    bool exists(const std::string& path) override;
 };
 
 }  // namespace ywf

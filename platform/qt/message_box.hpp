@@ -11,6 +11,10 @@ namespace ywf {
 class QtMessageService final : public MessageService {
   public:
     void showMessage(const std::string& text, MessageKind kind, const std::string& title) override;
+    // A question box (objectName "questionBox") with the two buttons, objectNames
+    // "acceptButton" and "cancelButton"; the cancel button has the focus and answers Escape.
+    bool confirm(const std::string& text, const std::string& title, const std::string& acceptText,
+                 const std::string& cancelText) override;
 };
 
 }  // namespace ywf

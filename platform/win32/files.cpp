@@ -163,4 +163,9 @@ bool Win32FileService::writeWholeFile(const std::string& path, ByteView bytes) {
     return true;
 }
 
+bool Win32FileService::exists(const std::string& path) {
+    return !path.empty() &&
+           ::GetFileAttributesW(win32::widePath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 }  // namespace ywf

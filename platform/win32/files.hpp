@@ -15,6 +15,7 @@ class Win32FileService final : public FileService {
     // file at the name, a file another program holds open) the temporary file is removed
     // and an existing target keeps its old content.
     bool writeWholeFile(const std::string& path, ByteView bytes) override;
+    bool exists(const std::string& path) override;
 };
 
 }  // namespace ywf

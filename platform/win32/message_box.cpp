@@ -22,4 +22,15 @@ void Win32MessageService::showMessage(const std::string& text, MessageKind kind,
     if (previous != nullptr && ::IsWindow(previous)) ::SetActiveWindow(previous);
 }
 
+bool Win32MessageService::confirm(const std::string& text, const std::string& title,
+                                  const std::string&, const std::string&) {
+    const HWND previous = ::GetActiveWindow();
+    const std::string shown = title.empty() ? std::string(texts::defaultTitle) : title;
+    const int answer = ::MessageBoxW(
+        nullptr, win32::widen(text).c_str(), win32::widen(shown).c_str(),
+        MB_OKCANCEL | MB_DEFBUTTON2 | MB_ICONQUESTION | MB_TASKMODAL | MB_SETFOREGROUND);
+    if (previous != nullptr && ::IsWindow(previous)) ::SetActiveWindow(previous);
+    return answer == IDOK;
+}
+
 }  // namespace ywf

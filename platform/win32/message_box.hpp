@@ -11,6 +11,10 @@ namespace ywf {
 class Win32MessageService final : public MessageService {
   public:
     void showMessage(const std::string& text, MessageKind kind, const std::string& title) override;
+    // OK / Cancel with Cancel the default: MessageBoxW cannot name its buttons.
+    // FIXME: a task dialog would show acceptText and cancelText.
+    bool confirm(const std::string& text, const std::string& title, const std::string& acceptText,
+                 const std::string& cancelText) override;
 };
 
 // The flags MessageBoxW gets for a kind: the icon and MB_TASKMODAL.

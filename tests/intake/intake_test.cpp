@@ -147,7 +147,7 @@ TEST_F(OpenSourceFile, TheDialogIsAlreadyUnloadedWhileItIsOpen) {
     } watching;
     watching.state = &t.state;
     Platform platform{t.files,  watching, t.folderDialog, t.messages, t.clock,
-                      t.random, t.link,   t.player,       t.hotkeys};
+                      t.random, t.link,   t.player,       t.hotkeys,  t.progress};
     Tool tool{t.state, t.window, platform};
     openSourceFile(tool);
     EXPECT_FALSE(watching.sawLoaded);

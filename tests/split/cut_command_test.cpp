@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "app/mode_switch.hpp"
 #include "core/texts.hpp"
 #include "intake/intake.hpp"
@@ -78,6 +80,8 @@ TEST_F(CutCommand, DecisionTableRunsTheRightProcedure) {
         }
         tt.openDialog.answers.push_back(s.write(c.txt ? "a.txt" : "a.mp3", "0123456789"));
         openSourceFile(tt.tool);
+        tt.state.workSlots[Slot::markStart] = 1;  // marks set by ear (an MP3 cut needs them)
+        tt.state.workSlots[Slot::markEnd] = 5;
         tt.window.edit = c.entry;
         tt.folderDialog.answers.push_back(o.path(""));
         cutCommand(tt.tool);
@@ -202,16 +206,27 @@ TEST_F(CutCommand, FinishedCutResetsButKeepsTheLock) {
 
 TEST_F(CutCommand, RootFolderKeepsItsOneSlash) {
     load("abc", "a.mp3", false, false);
-    struct FailingWrites final : FileService {
+    // Records the paths instead of writing to the root folder.
+    struct RecordedWrites final : FileService {
+        struct Batch final : WriteBatch {
+            std::vector<std::string>& paths;
+            explicit Batch(std::vector<std::string>& p) : paths(p) {}
+            WriteResult add(const std::string& p, ByteView, WorkProgress&) override {
+                paths.push_back(p);
+                return WriteResult::written;
+            }
+            WriteResult commit(WorkProgress&) override { return WriteResult::written; }
+            std::string failedTarget() const override { return {}; }
+        };
         std::vector<std::string> paths;
         ReadResult readWholeFile(const std::string&) override { return {}; }
-        bool writeWholeFile(const std::string& p, ByteView) override {
-            paths.push_back(p);
-            return true;
+        std::unique_ptr<WriteBatch> beginWrites() override {
+            return std::make_unique<Batch>(paths);
         }
+        bool exists(const std::string&) override { return false; }
     } files;
     Platform platform{files,    t.openDialog, t.folderDialog, t.messages, t.clock,
-                      t.random, t.link,       t.player,       t.hotkeys};
+                      t.random, t.link,       t.player,       t.hotkeys,  t.progress};
     Tool tool{t.state, t.window, platform};
 #ifdef _WIN32
     const std::string root = "C:\\";  // a drive's root
@@ -220,6 +235,7 @@ TEST_F(CutCommand, RootFolderKeepsItsOneSlash) {
 #endif
     t.folderDialog.answers.push_back(root);
     t.clock.second = 5;
+    t.state.workSlots[Slot::markEnd] = 2;
     cutCommand(tool);
     EXPECT_EQ(t.state.outputFolder, root);
     EXPECT_EQ(files.paths, (std::vector<std::string>{root + "5a.mp3"}));
@@ -228,6 +244,7 @@ TEST_F(CutCommand, RootFolderKeepsItsOneSlash) {
 TEST_F(CutCommand, ANameWithMultiByteCharactersIsWhole) {
     load("abc", "歌曲.mp3", false, false);
     t.clock.second = 1;
+    t.state.workSlots[Slot::markEnd] = 2;
     cut("");
     EXPECT_EQ(t.state.sourceName, "歌曲.mp3");
     EXPECT_TRUE(TempDir::exists(out.path("1歌曲.mp3")));
@@ -254,6 +271,136 @@ TEST_F(CutCommand, AFailedWriteWarnsAndKeepsEverythingForARetry) {
     cut("");  // retry into a folder that exists
     EXPECT_TRUE(succeeded());
     EXPECT_EQ(TempDir::read(out.path("3a.mp3")), "2345");
+}
+
+// An MP3 cut whose marks enclose nothing writes nothing and keeps the file and its marks.
+TEST_F(CutCommand, AnEmptyMp3CutWarnsAndWritesNothing) {
+    struct Case {
+        const char* what;
+        std::int32_t start, end;
+    };
+    const Case cases[] = {
+        {"unset since the last cut", 0, 0}, {"unset since an unload", 1, 1}, {"equal", 5, 5},
+        {"the end before the start", 7, 3}, {"both past the end", 11, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeTool tt;
+        TempDir s, o;
+        tt.openDialog.answers.push_back(s.write("a.mp3", "0123456789"));
+        openSourceFile(tt.tool);
+        tt.state.workSlots[Slot::markStart] = c.start;
+        tt.state.workSlots[Slot::markEnd] = c.end;
+        tt.folderDialog.answers.push_back(o.path(""));
+        cutCommand(tt.tool);
+        ASSERT_EQ(tt.messages.shown.size(), 1u);
+        EXPECT_EQ(tt.messages.shown[0].text, texts::emptyCut);
+        EXPECT_EQ(tt.messages.shown[0].kind, MessageKind::warning);
+        EXPECT_EQ(tt.messages.shown[0].title, "警告");
+        EXPECT_NE(tt.messages.shown[0].text.find("Shift+U"), std::string::npos);
+        EXPECT_NE(tt.messages.shown[0].text.find("Shift+O"), std::string::npos);
+        EXPECT_TRUE(o.names().empty());
+        EXPECT_TRUE(tt.files.writes.empty());
+        EXPECT_TRUE(tt.state.sourceLoaded());
+        EXPECT_EQ(bytesToText(tt.state.sourceBytes.view()), "0123456789");
+        EXPECT_EQ(tt.state.workSlots[Slot::markStart], c.start);
+        EXPECT_EQ(tt.state.workSlots[Slot::markEnd], c.end);
+    }
+}
+
+// An MP3 cut asks before it replaces anything; equal parts and TXT splits replace their
+// own earlier parts without asking.
+TEST_F(CutCommand, AnMp3CutAsksBeforeReplacingAFile) {
+    load("0123456789", "a.mp3", false, false);
+    t.state.workSlots[Slot::markStart] = 3;
+    t.state.workSlots[Slot::markEnd] = 7;
+    t.clock.second = 12;
+    out.write("12a.mp3", "an earlier cut");
+    cut("");  // no answer queued: the user takes the default, cancel
+    ASSERT_EQ(t.messages.questions.size(), 1u);
+    const auto& q = t.messages.questions[0];
+    EXPECT_NE(q.text.find(out.path("12a.mp3")), std::string::npos);
+    EXPECT_EQ(q.acceptText, "替换");
+    EXPECT_EQ(q.cancelText, "取消");
+    EXPECT_TRUE(t.messages.shown.empty());
+    EXPECT_EQ(TempDir::read(out.path("12a.mp3")), "an earlier cut");
+    EXPECT_EQ(out.names(), (std::vector<std::string>{"12a.mp3"}));
+    EXPECT_TRUE(t.state.sourceLoaded());
+    EXPECT_EQ(t.state.workSlots[Slot::markStart], 3);
+    EXPECT_EQ(t.state.workSlots[Slot::markEnd], 7);
+
+    t.messages.answers.push_back(true);
+    cut("");
+    EXPECT_EQ(t.messages.questions.size(), 2u);
+    EXPECT_TRUE(succeeded());
+    EXPECT_EQ(TempDir::read(out.path("12a.mp3")), "3456");  // [markStart, markEnd)
+
+    FakeTool parts;
+    TempDir s, o;
+    o.write("1a.txt", "old 1");
+    o.write("2a.txt", "old 2");
+    selectTxtMode(parts.tool);
+    parts.openDialog.answers.push_back(s.write("a.txt", "abcdef"));
+    openSourceFile(parts.tool);
+    parts.window.edit = "2";
+    parts.folderDialog.answers.push_back(o.path(""));
+    cutCommand(parts.tool);
+    EXPECT_TRUE(parts.messages.questions.empty());
+    EXPECT_EQ(TempDir::read(o.path("1a.txt")), "ab");
+    EXPECT_EQ(TempDir::read(o.path("2a.txt")), "cdef");
+}
+
+// A split that fails part-way, or that the user cancels, writes none of its parts: the
+// folder is as it was, the file stays loaded, and the warning says nothing was written.
+TEST_F(CutCommand, AFailedOrCancelledSplitWritesNothingAndSaysSo) {
+    struct Case {
+        const char* what;
+        std::optional<std::size_t> failFrom, cancelAt;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"part 3 cannot be written", 3, std::nullopt,
+         std::string(texts::writeFailedLead) + "3a.mp3" + texts::writeFailedTail},
+        {"cancelled as part 4 begins", std::nullopt, 4, texts::cancelled},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeTool tt;
+        TempDir s, o;
+        for (int i = 1; i <= 6; i += 2) o.write(std::to_string(i) + "a.mp3", "earlier part");
+        tt.window.checked[Control::equalPartsBox] = true;
+        toggleEqualParts(tt.tool);
+        tt.openDialog.answers.push_back(s.write("a.mp3", "0123456789ab"));
+        openSourceFile(tt.tool);
+        tt.files.failWritesFrom = c.failFrom;
+        tt.files.cancelAtWrite = c.cancelAt;
+        tt.window.edit = "6";
+        tt.folderDialog.answers.push_back(o.folder());
+        cutCommand(tt.tool);
+        ASSERT_EQ(tt.messages.shown.size(), 1u);
+        std::string expected = c.expected;
+        if (c.failFrom) expected.insert(std::strlen(texts::writeFailedLead), o.folder());
+        EXPECT_EQ(tt.messages.shown[0].text, expected);
+        EXPECT_EQ(tt.messages.shown[0].title, "警告");
+        EXPECT_NE(tt.messages.shown[0].text.find("没有写入任何文件"), std::string::npos);
+        EXPECT_EQ(o.names(), (std::vector<std::string>{"1a.mp3", "3a.mp3", "5a.mp3"}));
+        for (const std::string& n : o.names()) EXPECT_EQ(TempDir::read(o.path(n)), "earlier part");
+        EXPECT_TRUE(tt.state.sourceLoaded());
+        EXPECT_EQ(tt.state.sourceBytes.size(), 12u);
+    }
+}
+
+// The writing goes through the progress service, which sees every part.
+TEST_F(CutCommand, TheWritingRunsUnderTheProgressService) {
+    load("0123456789", "a.txt", true, true);
+    cut("4");
+    EXPECT_TRUE(succeeded());
+    EXPECT_EQ(t.progress.titles, (std::vector<std::string>{"正在保存"}));
+    EXPECT_EQ(t.progress.last.parts, 4);
+    EXPECT_EQ(t.progress.last.part, 4);
+    EXPECT_EQ(t.progress.last.bytes, 10u);
+    EXPECT_EQ(t.progress.last.bytesDone, 10u);
+    EXPECT_EQ(t.state.workSlots[Slot::partIndex], 4);
 }
 
 }  // namespace

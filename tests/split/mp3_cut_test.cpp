@@ -79,7 +79,8 @@ TEST_P(CutOfEveryKind, DecodesCleanlyWithTheHeardFramesAndATrueHeader) {
         state.workSlots[Slot::markStart] = std::int32_t(map->startMark(band.from));
         state.workSlots[Slot::markEnd] = std::int32_t(map->endMark(band.to));
         clock.second = 5;
-        ASSERT_EQ(cutMp3Segment(state, files, clock), std::nullopt);
+        OutputWriter writer(files);
+        ASSERT_TRUE(cutMp3Segment(state, planMp3Cut(state, clock), writer).ok());
         const auto cut = bytesOf(TempDir::read(dir.path("5a.mp3")));
         const std::string what =
             name + " " + std::to_string(band.from) + ".." + std::to_string(band.to);
@@ -144,7 +145,8 @@ TEST(Mp3Cut, AFailedWriteKeepsTheBytesWhole) {
             state.sourceName = "a.mp3";
             state.workSlots[Slot::markStart] = std::int32_t(map->startMark(from));
             state.workSlots[Slot::markEnd] = std::int32_t(map->endMark(70));
-            EXPECT_NE(cutMp3Segment(state, files, clock), std::nullopt);
+            OutputWriter writer(files);
+            EXPECT_FALSE(cutMp3Segment(state, planMp3Cut(state, clock), writer).ok());
             const ByteView kept = state.sourceBytes.view();
             EXPECT_TRUE(std::equal(kept.begin(), kept.end(), source.begin(), source.end()))
                 << name << " from " << from;

@@ -26,7 +26,8 @@ class Procedures : public ::testing::Test {
     void equalParts(std::int32_t n) {
         state.workSlots[Slot::splitCount] = n;
         state.workSlots[Slot::partSize] = static_cast<std::int32_t>(state.sourceBytes.size() / n);
-        ASSERT_EQ(splitEqualParts(state, files), std::nullopt);
+        OutputWriter writer(files);
+        ASSERT_TRUE(splitEqualParts(state, writer).ok());
     }
 
     TempDir dir;
@@ -70,7 +71,8 @@ TEST_F(Procedures, EqualPartsEdges) {
         s.sourceName = "f.txt";
         s.workSlots[Slot::splitCount] = c.parts;
         s.workSlots[Slot::partSize] = static_cast<std::int32_t>(c.content.size() / c.parts);
-        ASSERT_EQ(splitEqualParts(s, files), std::nullopt);
+        OutputWriter writer(files);
+        ASSERT_TRUE(splitEqualParts(s, writer).ok());
         ASSERT_EQ(d.names().size(), c.expected.size());
         for (std::size_t i = 0; i < c.expected.size(); ++i) {
             EXPECT_EQ(TempDir::read(d.path(std::to_string(i + 1) + "f.txt")), c.expected[i])
@@ -94,7 +96,8 @@ TEST_F(Procedures, TwoDigitPartNumbersAndRejoining) {
 TEST_F(Procedures, NoPartsForACountBelowOne) {
     load("abc");
     state.workSlots[Slot::splitCount] = 0;
-    EXPECT_EQ(splitEqualParts(state, files), std::nullopt);
+    OutputWriter writer(files);
+    EXPECT_TRUE(splitEqualParts(state, writer).ok());
     EXPECT_TRUE(dir.names().empty());
 }
 
@@ -125,7 +128,8 @@ TEST_F(Procedures, TextSplitCases) {
         s.outputFolder = d.folder();
         s.sourceName = "t.txt";
         s.workSlots[Slot::splitCount] = c.at;
-        ASSERT_EQ(splitTextInTwo(s, files), std::nullopt);
+        OutputWriter writer(files);
+        ASSERT_TRUE(splitTextInTwo(s, writer).ok());
         EXPECT_EQ(TempDir::read(d.path("1t.txt")), c.first);
         EXPECT_EQ(TempDir::read(d.path("2t.txt")), c.second);
     }
@@ -156,7 +160,8 @@ TEST_F(Procedures, Mp3SegmentForEachRowOfTheMarks) {
         s.workSlots[Slot::markStart] = c.start;
         s.workSlots[Slot::markEnd] = c.end;
         clock.second = 7;
-        ASSERT_EQ(cutMp3Segment(s, files, clock), std::nullopt);
+        OutputWriter writer(files);
+        ASSERT_TRUE(cutMp3Segment(s, planMp3Cut(s, clock), writer).ok());
         EXPECT_EQ(TempDir::read(d.path("7a.mp3")), c.expected) << c.start << ".." << c.end;
         EXPECT_EQ(bytesToText(s.sourceBytes.view()), c.expected);  // now holds the segment
         EXPECT_EQ(s.workSlots[Slot::markStart], c.start);
@@ -166,7 +171,8 @@ TEST_F(Procedures, Mp3SegmentForEachRowOfTheMarks) {
 TEST_F(Procedures, Mp3SegmentNamedBySecondZero) {
     load("abc");
     clock.second = 0;
-    ASSERT_EQ(cutMp3Segment(state, files, clock), std::nullopt);
+    OutputWriter writer(files);
+    ASSERT_TRUE(cutMp3Segment(state, planMp3Cut(state, clock), writer).ok());
     EXPECT_TRUE(TempDir::exists(dir.path("0a.mp3")));
 }
 
@@ -176,20 +182,26 @@ TEST_F(Procedures, AFailedWriteIsReportedAndKeepsEverythingWhole) {
     files.failWritesFrom = 2;
     state.workSlots[Slot::splitCount] = 3;
     state.workSlots[Slot::partSize] = 3;
-    EXPECT_EQ(splitEqualParts(state, files), dir.path("2a.mp3"));
+    OutputWriter writer(files);
+    const WriteOutcome parts = splitEqualParts(state, writer);
+    EXPECT_EQ(parts.result, WriteResult::failed);
+    EXPECT_EQ(parts.failedPath, dir.path("2a.mp3"));
     EXPECT_EQ(out("2"), "old");
     EXPECT_FALSE(TempDir::exists(dir.path("3a.mp3")));  // it stops at the first failure
+    EXPECT_FALSE(TempDir::exists(dir.path("1a.mp3")));  // and writes none of the parts
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"2a.mp3"}));
 
     files.failWritesFrom = 1;
     files.writes.clear();
     state.workSlots[Slot::splitCount] = 4;
-    EXPECT_EQ(splitTextInTwo(state, files), dir.path("1a.mp3"));
+    EXPECT_EQ(splitTextInTwo(state, writer).failedPath, dir.path("1a.mp3"));
 
     state.workSlots[Slot::markStart] = 2;
     state.workSlots[Slot::markEnd] = 5;
     clock.second = 9;
     files.writes.clear();
-    EXPECT_EQ(cutMp3Segment(state, files, clock), dir.path("9a.mp3"));
+    EXPECT_EQ(cutMp3Segment(state, planMp3Cut(state, clock), writer).failedPath,
+              dir.path("9a.mp3"));
     EXPECT_EQ(bytesToText(state.sourceBytes.view()), "0123456789");  // still whole
 }
 

@@ -89,7 +89,8 @@ class FakeWindow final : public Window {
     FakeSink positionSink, hotkeySink;
 };
 
-// Reads and writes real files unless told to fail, so split tests check real bytes.
+// Reads and writes real files (through the real all-or-nothing batches) unless told to
+// fail, so split tests check real bytes.
 class FakeFiles final : public FileService {
   public:
     ReadResult readWholeFile(const std::string& path) override {
@@ -101,15 +102,39 @@ class FakeFiles final : public FileService {
         }
         return real.readWholeFile(path);
     }
-    bool writeWholeFile(const std::string& path, ByteView bytes) override {
-        writes.push_back(path);
-        if (failWritesFrom && writes.size() >= *failWritesFrom) return false;
-        return real.writeWholeFile(path, bytes);
+    std::unique_ptr<WriteBatch> beginWrites() override {
+        return std::make_unique<Batch>(*this, real.beginWrites());
     }
+    bool exists(const std::string& path) override {
+        existsAsked.push_back(path);
+        return real.exists(path);
+    }
+
     NativeFileService real;
     std::optional<ReadError> readError;
     std::optional<std::size_t> failWritesFrom;  // the n-th write (1-based) and later fail
-    std::vector<std::string> reads, writes;
+    std::optional<std::size_t> cancelAtWrite;   // the user cancels as the n-th write begins
+    std::vector<std::string> reads, writes, existsAsked;
+
+  private:
+    class Batch final : public WriteBatch {
+      public:
+        Batch(FakeFiles& files, std::unique_ptr<WriteBatch> real)
+            : files_(files), real_(std::move(real)) {}
+        WriteResult add(const std::string& path, ByteView bytes, WorkProgress& progress) override {
+            files_.writes.push_back(path);
+            const std::size_t n = files_.writes.size();
+            if (files_.cancelAtWrite && n == *files_.cancelAtWrite) progress.cancel();
+            if (files_.failWritesFrom && n >= *files_.failWritesFrom) return WriteResult::failed;
+            return real_->add(path, bytes, progress);
+        }
+        WriteResult commit(WorkProgress& progress) override { return real_->commit(progress); }
+        std::string failedTarget() const override { return real_->failedTarget(); }
+
+      private:
+        FakeFiles& files_;
+        std::unique_ptr<WriteBatch> real_;
+    };
 };
 
 class FakeOpenDialog final : public OpenFileDialog {
@@ -161,8 +186,33 @@ class FakeMessages final : public MessageService {
         shown.push_back({text, kind, title});
         if (whileShown) whileShown();
     }
+    bool confirm(const std::string& text, const std::string& title, const std::string& acceptText,
+                 const std::string& cancelText) override {
+        questions.push_back({text, title, acceptText, cancelText});
+        const bool answer = answers.empty() ? false : answers.front();
+        if (!answers.empty()) answers.pop_front();
+        return answer;
+    }
     std::vector<Message> shown;
     std::function<void()> whileShown;  // runs "inside" the modal box
+    struct Question {
+        std::string text, title, acceptText, cancelText;
+    };
+    std::vector<Question> questions;
+    std::deque<bool> answers;  // true: the user accepts; none left: the user cancels
+};
+
+// Runs the work right away on the calling thread, as if it ended within the delay.
+class FakeProgress final : public ProgressService {
+  public:
+    void runWithProgress(const std::string& title, WorkProgress& progress,
+                         const std::function<void()>& work) override {
+        titles.push_back(title);
+        work();
+        last = progress.snapshot();
+    }
+    std::vector<std::string> titles;
+    WorkProgress::Snapshot last;
 };
 
 class FakeClock final : public Clock {
@@ -246,8 +296,9 @@ struct FakeTool {
     FakeLink link;
     FakePlayer player;
     FakeHotkeys hotkeys;
+    FakeProgress progress;
     Platform platform{files,  openDialog, folderDialog, messages, clock,
-                      random, link,       player,       hotkeys};
+                      random, link,       player,       hotkeys,  progress};
     Tool tool{state, window, platform};
 };
 

@@ -16,6 +16,7 @@
 #include "platform/qt/link_opener.hpp"
 #include "platform/qt/message_box.hpp"
 #include "platform/qt/modal_return.hpp"
+#include "platform/qt/progress_dialog.hpp"
 #include "platform/qt/startup.hpp"
 #include "platform/random.hpp"
 #include "platform/sdl/system_player.hpp"
@@ -52,8 +53,9 @@ int main(int argc, char** argv) {
     ywf::QtLinkOpener link;
     ywf::DeferredPlayer player(ywf::makeSystemPlayer);
     ywf::X11HotkeyService hotkeys;
+    ywf::QtProgressService progress;
     ywf::Platform platform{files,  openDialog, folderDialog, messages, clock,
-                           random, link,       player,       hotkeys};
+                           random, link,       player,       hotkeys,  progress};
 
     ywf::ToolState state;
     auto window = std::make_unique<ywf::MainWindow>();

@@ -36,8 +36,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
     ywf::Win32LinkOpener link;
     ywf::RefusingPlayer player(messages);
     ywf::RefusingHotkeyService hotkeys;
+    ywf::InlineProgressService progress;
     ywf::Platform platform{files,  openDialog, folderDialog, messages, clock,
-                           random, link,       player,       hotkeys};
+                           random, link,       player,       hotkeys,  progress};
 
     ywf::ToolState state;
     auto window = std::make_unique<ywf::Win32MainWindow>();

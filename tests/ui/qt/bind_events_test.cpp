@@ -29,8 +29,9 @@ struct BoundWindow {
     test::FakeLink link;
     test::FakePlayer player;
     test::FakeHotkeys hotkeys;
+    test::FakeProgress progress;
     Platform platform{files,  openDialog, folderDialog, messages, clock,
-                      random, link,       player,       hotkeys};
+                      random, link,       player,       hotkeys,  progress};
     Tool tool{state, window, platform};
 
     BoundWindow() { bindEvents(window, tool); }

@@ -208,7 +208,8 @@ TEST_F(MainWindowTest, ArrowKeysMoveTheRadioChoiceWithFocusAndClick) {
     };
     int expected1 = 0, expected2 = 0;
     for (const Row& row : rows) {
-        SCOPED_TRACE(QTest::toString(row.key));
+        const std::unique_ptr<char[]> keyName(QTest::toString(row.key));  // ours to free
+        SCOPED_TRACE(keyName.get());
         row.from->setFocus();
         QTest::keyClick(row.from, row.key);
         EXPECT_TRUE(row.to->hasFocus());
