@@ -12,7 +12,7 @@
 
 namespace ywf {
 
-void cutCommand(Tool& tool);  // click of 按钮2 "截取/切割"
+void cutCommand(Tool& tool);  // click of Control::cutButton (按钮2)
 
 using WriteOutcome = std::optional<std::string>;  // the path that failed, if any
 
