@@ -261,7 +261,14 @@ void PortalHotkeyService::createSession() {
 void PortalHotkeyService::onSessionCreated(uint response, const QVariantMap& results) {
     stopAwaiting();
     answerTimer_.stop();
-    if (phase_ != Phase::creating) return;
+    if (phase_ != Phase::creating) {
+        // The answer came after the portal counted as failed: close what it made.
+        if (response == 0 && session_.isEmpty()) {
+            session_ = pathOf(results.value(QStringLiteral("session_handle")));
+            closeSession();
+        }
+        return;
+    }
     if (response != 0) {
         fail(texts::hotkeysUnavailable);
         return;
@@ -368,7 +375,8 @@ void PortalHotkeyService::onSessionClosed() {
 void PortalHotkeyService::fail(const char* lead) {
     answerTimer_.stop();
     pendingTimer_.stop();
-    stopAwaiting();
+    // A session that is still being created is closed when its answer comes.
+    if (phase_ != Phase::creating) stopAwaiting();
     closeSession();
     phase_ = Phase::failed;
     for (Registration& r : registrations_) r.bound = false;

@@ -10,6 +10,7 @@ Options:
   --decline ID        bind every shortcut but ID (repeatable): the user refused it
   --cancel            answer BindShortcuts with response 1 (the user cancelled)
   --bind-delay MS     answer BindShortcuts after MS milliseconds (the user hesitates)
+  --session-delay MS  answer CreateSession after MS milliseconds (a slow portal)
   --no-interface      the portal has no GlobalShortcuts interface (an older portal)
   --silent            never answer the version query nor CreateSession (a hung portal)
 """
@@ -106,7 +107,8 @@ class Portal(dbus.service.Object):
         if self.options.silent:
             return request
         self.sessions[session] = Session(self.bus, session, self)
-        self.respond(request, 0, {"session_handle": dbus.String(session)})
+        self.respond(request, 0, {"session_handle": dbus.String(session)},
+                     self.options.session_delay)
         return request
 
     @dbus.service.method(SHORTCUTS, in_signature="oa(sa{sv})sa{sv}", out_signature="o",
@@ -171,6 +173,7 @@ def main():
     parser.add_argument("--decline", action="append", default=[])
     parser.add_argument("--cancel", action="store_true")
     parser.add_argument("--bind-delay", type=int, default=0)
+    parser.add_argument("--session-delay", type=int, default=0)
     parser.add_argument("--no-interface", action="store_true")
     parser.add_argument("--silent", action="store_true")
     options = parser.parse_args()

@@ -306,6 +306,25 @@ TEST(PortalHotkeys, APortalThatNeverAnswersDoesNotHoldUpTheTool) {
     EXPECT_FALSE(t.hotkeys.isBound(t.id(Slot::hotkeyBack)));
 }
 
+TEST(PortalHotkeys, ASessionThatComesTooLateIsClosed) {
+    FakePortal portal({QStringLiteral("--session-delay"), QStringLiteral("800")});
+    ASSERT_TRUE(portal.start());
+    PortalHotkeyService::Options options = PortalTool::defaults();
+    options.answerTimeout = 200ms;
+    PortalTool t(options);
+    registerHotkeys(t.tool);
+    ASSERT_TRUE(t.settle());  // failed: the answer did not come in time
+    ASSERT_EQ(t.messages.shown.size(), 1u);
+    EXPECT_EQ(t.messages.shown[0].text.rfind(texts::hotkeysUnavailable, 0), 0u);
+
+    // The portal's late session is closed, and nothing is bound in it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !callsNamed(portal, "CloseSession").empty(); }, 5000));
+    EXPECT_EQ(callsNamed(portal, "CloseSession")[0].value(QStringLiteral("session")).toString(),
+              sessionOf(portal));
+    EXPECT_TRUE(callsNamed(portal, "BindShortcuts").empty());
+    EXPECT_FALSE(t.hotkeys.isBound(t.id(Slot::hotkeyBack)));
+}
+
 // Sets WAYLAND_DISPLAY for one scope.
 class WaylandSession {
   public:
