@@ -9,15 +9,18 @@
 
 namespace ywf {
 
-SessionHotkeys::SessionHotkeys(MessageService& messages, QDBusConnection bus,
+SessionHotkeys::SessionHotkeys(MessageService& messages, std::optional<QDBusConnection> bus,
                                std::chrono::milliseconds portalTimeout) {
     const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-    if (wayland && PortalHotkeyService::available(bus, portalTimeout)) {
-        PortalHotkeyService::Options options;
-        options.parentWindow = [this] { return parentWindow(); };
-        service_ = std::make_unique<PortalHotkeyService>(std::move(bus), messages, options);
-        backend_ = Backend::portal;
-        return;
+    if (wayland) {
+        const QDBusConnection connection = bus ? *bus : QDBusConnection::sessionBus();
+        if (PortalHotkeyService::available(connection, portalTimeout)) {
+            PortalHotkeyService::Options options;
+            options.parentWindow = [this] { return parentWindow(); };
+            service_ = std::make_unique<PortalHotkeyService>(connection, messages, options);
+            backend_ = Backend::portal;
+            return;
+        }
     }
     service_ = std::make_unique<X11HotkeyService>();
     backend_ = Backend::x11;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/services.hpp"
@@ -21,9 +22,9 @@ class SessionHotkeys final : public HotkeyService {
   public:
     enum class Backend { portal, x11 };
 
-    // `portalTimeout` bounds the wait for the portal's answer at start-up.
-    explicit SessionHotkeys(MessageService& messages,
-                            QDBusConnection bus = QDBusConnection::sessionBus(),
+    // `portalTimeout` bounds the wait for the portal's answer at start-up. The session bus
+    // is reached only on a Wayland session; `bus` stands for it in tests.
+    explicit SessionHotkeys(MessageService& messages, std::optional<QDBusConnection> bus = {},
                             std::chrono::milliseconds portalTimeout = std::chrono::seconds(1));
     ~SessionHotkeys() override;
     SessionHotkeys(const SessionHotkeys&) = delete;
