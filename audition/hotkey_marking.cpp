@@ -61,7 +61,7 @@ void registerHotkeys(Tool& tool) {
 }
 
 bool anyHotkeyRegistered(const ToolState& state) {
-    for (const HotkeyRow& row : kHotkeys) {
+    for (const HotkeyRow& row : kHotkeyRows) {
         if (state.workSlots[row.slot] != 0) return true;
     }
     return false;

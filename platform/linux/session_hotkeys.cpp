@@ -24,21 +24,21 @@ SessionHotkeys::SessionHotkeys(MessageService& messages, std::optional<QDBusConn
     }
     service_ = std::make_unique<X11HotkeyService>();
     backend_ = Backend::x11;
-    const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
-    if (wayland && x11) {
+    if (wayland) {
         std::fputs(
             "note: this Wayland desktop offers no GlobalShortcuts portal; the hotkeys "
             "work only while an X11 window has the focus\n",
-            stderr);
-    } else if (!x11) {
-        std::fputs(
-            "note: no X11 display and no GlobalShortcuts portal; the hotkeys are not "
-            "available\n",
             stderr);
     }
 }
 
 SessionHotkeys::~SessionHotkeys() = default;
+
+std::string SessionHotkeys::refusalReason() const {
+    if (backend_ == Backend::x11)
+        return static_cast<const X11HotkeyService&>(*service_).refusalReason();
+    return "the desktop's shortcut portal refused them";
+}
 
 std::int32_t SessionHotkeys::registerHotkey(FeedbackSink& target, std::int32_t modifierCode,
                                             std::int32_t keyCode) {

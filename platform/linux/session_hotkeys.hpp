@@ -34,6 +34,8 @@ class SessionHotkeys final : public HotkeyService {
     void setMainWindow(const QWidget& window) { mainWindow_ = &window; }
 
     Backend backend() const { return backend_; }
+    // Why no hotkey could be registered, for the note on standard error.
+    std::string refusalReason() const;
     HotkeyService& service() { return *service_; }
 
     std::int32_t registerHotkey(FeedbackSink& target, std::int32_t modifierCode,

@@ -372,7 +372,7 @@ TEST(SessionHotkeys, WaylandUsesThePortalWhenItOffersGlobalShortcuts) {
          SessionHotkeys::Backend::x11,
          true},
         {"wayland, no portal", true, {}, false, SessionHotkeys::Backend::x11, true},
-        {"x11 session, portal", false, {}, true, SessionHotkeys::Backend::x11, true},
+        {"x11 session, portal", false, {}, true, SessionHotkeys::Backend::x11, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -390,8 +390,7 @@ TEST(SessionHotkeys, WaylandUsesThePortalWhenItOffersGlobalShortcuts) {
         EXPECT_LT(clock.elapsed(), 5000);
         const std::string note = testing::internal::GetCapturedStderr();
         EXPECT_EQ(hotkeys.backend(), row.expected);
-        // Under the offscreen platform X11 cannot hold keys either, so every fallback
-        // says so; a Wayland session says why.
+        // A Wayland session without the portal says why the keys are not system-wide.
         EXPECT_EQ(!note.empty(), row.noted) << note;
         if (row.noted && row.wayland) {
             EXPECT_NE(note.find("no GlobalShortcuts portal"), std::string::npos) << note;
