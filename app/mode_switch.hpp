@@ -7,8 +7,8 @@
 
 namespace ywf {
 
-void selectMp3Mode(Tool& tool);     // click of 单选框1 "MP3文件"
-void selectTxtMode(Tool& tool);     // click of 单选框2 "TXT文件"
+void selectMp3Mode(Tool& tool);     // click of Control::mp3Radio (单选框1)
+void selectTxtMode(Tool& tool);     // click of Control::txtRadio (单选框2)
 void toggleEqualParts(Tool& tool);  // click of 选择框1 (the box has already flipped)
 void setRandomBackground(Tool& tool);
 

@@ -10,10 +10,10 @@
 
 namespace ywf {
 
-void playCommand(Tool& tool);    // "p播放(和p)"
-void stopCommand(Tool& tool);    // "t停止(和t)"
-void pauseCommand(Tool& tool);   // "z暂停(和z)"
-void resumeCommand(Tool& tool);  // "j继续播放(和j)"
+void playCommand(Tool& tool);    // MenuItem::play
+void stopCommand(Tool& tool);    // MenuItem::stop
+void pauseCommand(Tool& tool);   // MenuItem::pause
+void resumeCommand(Tool& tool);  // MenuItem::resume
 // The feedback event of 标签1: a position report in whole percent (the second value is
 // always 0).
 void onPositionReport(Tool& tool, std::int32_t percent, std::int32_t unused);

@@ -2,24 +2,23 @@
 #include <array>
 
 #include "audition/audition.hpp"
+#include "core/hotkeys.hpp"
 #include "platform/audio/frame_map.hpp"
 
 namespace ywf {
 namespace {
 
-constexpr std::int32_t kShift = 2;  // the modifier code of Shift
-
+// Where each hotkey's identifier is kept, in the order of registration.
 struct HotkeyRow {
     Slot slot;
-    std::int32_t keyCode;
+    Hotkey hotkey;
 };
 
-// Registration order: Shift+W, Shift+R, Shift+U, Shift+O.
-constexpr std::array<HotkeyRow, 4> kHotkeys = {{
-    {Slot::hotkeyBack, 'W'},
-    {Slot::hotkeyForward, 'R'},
-    {Slot::hotkeyMarkStart, 'U'},
-    {Slot::hotkeyMarkEnd, 'O'},
+constexpr std::array<HotkeyRow, 4> kHotkeyRows = {{
+    {Slot::hotkeyBack, Hotkey::seekBack},
+    {Slot::hotkeyForward, Hotkey::seekForward},
+    {Slot::hotkeyMarkStart, Hotkey::markStart},
+    {Slot::hotkeyMarkEnd, Hotkey::markEnd},
 }};
 
 bool playing(Tool& tool) {
@@ -54,21 +53,22 @@ void seekTo(Tool& tool, std::int32_t percent) {
 }  // namespace
 
 void registerHotkeys(Tool& tool) {
-    for (const HotkeyRow& row : kHotkeys) {
-        tool.state.workSlots[row.slot] =
-            tool.platform.hotkeys.registerHotkey(tool.window.hotkeyLabel(), kShift, row.keyCode);
+    for (const HotkeyRow& row : kHotkeyRows) {
+        const HotkeyDescription& keys = describe(row.hotkey);
+        tool.state.workSlots[row.slot] = tool.platform.hotkeys.registerHotkey(
+            tool.window.hotkeyLabel(), keys.modifierCode, keys.keyCode);
     }
 }
 
 bool anyHotkeyRegistered(const ToolState& state) {
-    for (const HotkeyRow& row : kHotkeys) {
+    for (const HotkeyRow& row : kHotkeyRows) {
         if (state.workSlots[row.slot] != 0) return true;
     }
     return false;
 }
 
 void releaseHotkeys(Tool& tool) {
-    for (const HotkeyRow& row : kHotkeys) {
+    for (const HotkeyRow& row : kHotkeyRows) {
         tool.platform.hotkeys.unregisterHotkey(tool.state.workSlots[row.slot]);
     }
 }

@@ -49,6 +49,18 @@ inline constexpr const char* progressPartTail = " 份";
 inline constexpr const char* progressCancelling = "正在取消，请稍候……";
 inline constexpr const char* progressBarName = "保存进度";
 
+// The desktop's shortcut portal (Wayland): each lead is followed by the hotkeys concerned,
+// one a line.
+inline constexpr const char* hotkeysPending =
+    "桌面正在询问是否允许本工具使用全局快捷键，请在桌面弹出的对话框中选择允许。"
+    "允许之前，以下快捷键不起作用：";
+inline constexpr const char* hotkeysDeclined =
+    "桌面没有允许以下全局快捷键，按下它们不会有反应（可在桌面的系统设置中重新允许）：";
+inline constexpr const char* hotkeysUnavailable =
+    "无法通过桌面注册全局快捷键，以下快捷键不起作用：";
+inline constexpr const char* hotkeysWithdrawn =
+    "桌面收回了本工具的全局快捷键，以下快捷键不再起作用：";
+
 inline constexpr const char* helpTitle = "温馨提示";
 inline constexpr const char* helpText =
     "本程序由墨云樵夫编写，体积小，无须安装，\n操作方便，非常适合盲人使用.";

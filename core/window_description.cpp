@@ -7,6 +7,15 @@
 namespace ywf {
 namespace {
 
+// The captions of the controls that a screen reader names by their caption.
+constexpr const char* kEqualPartsCaption = "等份切割";
+constexpr const char* kMp3Caption = "MP3文件";
+constexpr const char* kTxtCaption = "TXT文件";
+constexpr const char* kOpenCaption = "打开文件...";
+constexpr const char* kCutCaption = "截取/切割";
+constexpr const char* kUnloadCaption = "取消已调入文件";
+constexpr const char* kContactCaption = "联系我";
+
 constexpr std::array<ControlDescription, kControlCount> kControls = {{
     {Control::numberEdit,
      "编辑框1",
@@ -18,50 +27,50 @@ constexpr std::array<ControlDescription, kControlCount> kControls = {{
     {Control::equalPartsBox,
      "选择框1",
      ControlKind::checkBox,
-     "等份切割",
-     "等份切割",
+     kEqualPartsCaption,
+     kEqualPartsCaption,
      {265, 8, 80, 32},
      false},
     {Control::mp3Radio,
      "单选框1",
      ControlKind::radioButton,
-     "MP3文件",
-     "MP3文件",
+     kMp3Caption,
+     kMp3Caption,
      {73, 73, 80, 24},
      true},
     {Control::txtRadio,
      "单选框2",
      ControlKind::radioButton,
-     "TXT文件",
-     "TXT文件",
+     kTxtCaption,
+     kTxtCaption,
      {227, 73, 80, 24},
      false},
     {Control::openButton,
      "按钮1",
      ControlKind::pushButton,
-     "打开文件...",
-     "打开文件...",
+     kOpenCaption,
+     kOpenCaption,
      {35, 138, 80, 32},
      false},
     {Control::cutButton,
      "按钮2",
      ControlKind::pushButton,
-     "截取/切割",
-     "截取/切割",
+     kCutCaption,
+     kCutCaption,
      {150, 138, 80, 32},
      false},
     {Control::unloadButton,
      "按钮3",
      ControlKind::pushButton,
-     "取消已调入文件",
-     "取消已调入文件",
+     kUnloadCaption,
+     kUnloadCaption,
      {265, 138, 80, 32},
      false},
     {Control::contactButton,
      "按钮4",
      ControlKind::pushButton,
-     "联系我",
-     "联系我",
+     kContactCaption,
+     kContactCaption,
      {35, 8, 80, 32},
      false},
 }};

@@ -15,13 +15,13 @@ namespace ywf {
 // The controls, by what they do. The order is the tab order.
 enum class Control {
     numberEdit,     // 编辑框1: the number of parts, or the length of a text split
-    equalPartsBox,  // 选择框1 "等份切割"
-    mp3Radio,       // 单选框1 "MP3文件"
-    txtRadio,       // 单选框2 "TXT文件"
-    openButton,     // 按钮1 "打开文件..."
-    cutButton,      // 按钮2 "截取/切割"
-    unloadButton,   // 按钮3 "取消已调入文件"
-    contactButton,  // 按钮4 "联系我"
+    equalPartsBox,  // 选择框1: cut into equal parts
+    mp3Radio,       // 单选框1: MP3 mode
+    txtRadio,       // 单选框2: TXT mode
+    openButton,     // 按钮1: load a source file
+    cutButton,      // 按钮2: cut or split
+    unloadButton,   // 按钮3: unload the source file
+    contactButton,  // 按钮4: open the contact link
 };
 inline constexpr int kControlCount = 8;
 
@@ -36,7 +36,7 @@ inline constexpr int kLabelCount = 2;
 enum class MenuItem { play, stop, pause, resume, help };
 inline constexpr int kMenuItemCount = 5;
 
-// The four playback items under "f文件(和f)", in menu order; they are always enabled or
+// The four playback items of the first menu, in menu order; they are always enabled or
 // disabled together.
 inline constexpr MenuItem kPlaybackItems[] = {MenuItem::play, MenuItem::stop, MenuItem::pause,
                                               MenuItem::resume};

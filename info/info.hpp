@@ -6,7 +6,7 @@
 
 namespace ywf {
 
-void showHelp(Tool& tool);         // "s说明(和s)"
-void openContactLink(Tool& tool);  // click of 按钮4 "联系我"
+void showHelp(Tool& tool);         // MenuItem::help
+void openContactLink(Tool& tool);  // click of Control::contactButton (按钮4)
 
 }  // namespace ywf

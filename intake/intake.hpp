@@ -8,8 +8,8 @@
 
 namespace ywf {
 
-void openSourceFile(Tool& tool);    // click of 按钮1 "打开文件..."
-void unloadSourceFile(Tool& tool);  // click of 按钮3 "取消已调入文件"
+void openSourceFile(Tool& tool);    // click of Control::openButton (按钮1)
+void unloadSourceFile(Tool& tool);  // click of Control::unloadButton (按钮3)
 
 // The text after the last "." of the path (the whole path when it has none).
 std::string fileExtension(const std::string& path);

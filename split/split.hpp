@@ -13,7 +13,7 @@
 
 namespace ywf {
 
-void cutCommand(Tool& tool);  // click of 按钮2 "截取/切割"
+void cutCommand(Tool& tool);  // click of Control::cutButton (按钮2)
 
 struct WriteOutcome {
     WriteResult result = WriteResult::written;

@@ -6,11 +6,13 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev libsdl2-dev libmpg123-dev libxcb1-dev
+  qt6-base-dev libsdl2-dev libmpg123-dev libxcb1-dev libxcb-keysyms1-dev
   libgtest-dev libgmock-dev
   fonts-wqy-microhei
   xvfb xdotool x11-utils imagemagick
   espeak-ng sox lame python3
+  dbus-daemon python3-dbus python3-gi
+  clang-tidy shellcheck
   # The Windows build and its tests under Wine.
   g++-mingw-w64-x86-64-posix wine64 wine openbox
   # Qt's own texts in the user's language; the desktop files' validators; the

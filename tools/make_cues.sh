@@ -33,12 +33,12 @@ make_cue() {
 
   local note="ywf cue \"$text\": espeak-ng voice cmn, made by tools/make_cues.sh"
   {
-    printf 'RIFF'; printf "$(le32 $((4 + 8 + 18 + 8 + data_bytes + 8 + evnt_bytes)))"; printf 'WAVE'
-    printf 'fmt '; printf "$(le32 18)"
-    printf "$(le16 1)$(le16 1)$(le32 22050)$(le32 44100)$(le16 2)$(le16 16)$(le16 0)"
-    printf 'data'; printf "$(le32 $data_bytes)"
+    printf 'RIFF'; printf '%b' "$(le32 $((4 + 8 + 18 + 8 + data_bytes + 8 + evnt_bytes)))"; printf 'WAVE'
+    printf 'fmt '; printf '%b' "$(le32 18)"
+    printf '%b' "$(le16 1)$(le16 1)$(le32 22050)$(le32 44100)$(le16 2)$(le16 16)$(le16 0)"
+    printf 'data'; printf '%b' "$(le32 $data_bytes)"
     cat "$work/data.raw"
-    printf 'EVNT'; printf "$(le32 $evnt_bytes)"
+    printf 'EVNT'; printf '%b' "$(le32 $evnt_bytes)"
     printf '%s' "$note"
     head -c $((evnt_bytes - $(printf '%s' "$note" | wc -c))) /dev/zero
   } >"$target"

@@ -51,10 +51,10 @@ tool_pid=$!
 # Wait for the window, then until it has been painted (its pixels are no longer black).
 tool_alive_or_window() {
   kill -0 "$tool_pid" 2>/dev/null || fail "the tool ended early"
-  window_shown 音文分段器
+  window_shown "$MAIN_CAPTION"
 }
 wait_until tool_alive_or_window || fail "the window did not appear"
-window=$(visible_window 音文分段器)
+window=$(visible_window "$MAIN_CAPTION")
 for _ in $(seq 100); do
   import -window "$window" "$shot" 2>/dev/null || true
   mean=$(convert "$shot" -format '%[fx:mean>0.05]' info: 2>/dev/null || echo 0)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The whole test suite from a fresh checkout: installs what is missing, builds, runs ctest;
-# then cross-builds the Windows tool and runs its tests (label `windows`) under Wine.
+# then cross-builds the Windows tool and runs its tests (label `windows`) under Wine; then
+# the static checks (clang-tidy and shellcheck, tools/lint.sh).
 # Extra arguments go to both cmake configure steps.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,3 +11,4 @@ tools/build.sh "$@"
 tools/build-windows.sh "$@"
 tests/win32/session.sh build-windows --timeout 300 -j "$(nproc)"
 tools/sanitize.sh "$@" && tools/fuzz.sh  # again under ASan+UBSan, then each fuzzer briefly
+tools/lint.sh build

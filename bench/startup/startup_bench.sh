@@ -18,7 +18,7 @@ for _ in $(seq "$runs"); do
   start=$(date +%s%N)
   SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb "$tool" >/dev/null 2>&1 &
   tool_pid=$!
-  until window_shown 音文分段器; do :; done
+  until window_shown "$MAIN_CAPTION"; do :; done
   end=$(date +%s%N)
   times+=("$(((end - start) / 1000))")
   sleep 0.3  # the event loop at rest

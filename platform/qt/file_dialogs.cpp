@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include "core/window_description.hpp"
 #include "platform/qt/modal_return.hpp"
 
 namespace ywf {
@@ -60,7 +61,7 @@ DialogSettingsSandbox::DialogSettingsSandbox() {
 
 bool QtOpenFileDialog::open() {
     QFileDialog dialog;
-    prepare(dialog, "通用对话框1", title_);
+    prepare(dialog, mainWindowDescription().openDialogName, title_);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);

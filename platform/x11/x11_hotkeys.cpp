@@ -1,6 +1,7 @@
 #include "platform/x11/x11_hotkeys.hpp"
 
 #include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
 #include <xcb/xproto.h>
 
 #include <QAbstractNativeEventFilter>
@@ -15,17 +16,11 @@
 #include <optional>
 #include <vector>
 
+#include "platform/hotkey_identifiers.hpp"
+
 namespace ywf {
 namespace {
 
-constexpr std::int32_t kFirstIdentifier = 33000;
-
-// Counts registerHotkey calls of the whole process, refused ones included, because the
-// identifier of the n-th call is 33000 + n whichever service instance makes it.
-// GUI thread only.
-std::int32_t registrationCalls = 0;
-
-constexpr xcb_keysym_t kNoSymbol = 0;
 constexpr xcb_keysym_t kNumLock = 0xff7f;
 constexpr xcb_keysym_t kScrollLock = 0xff14;
 constexpr xcb_keysym_t kF1 = 0xffbe;
@@ -34,23 +29,13 @@ constexpr xcb_keysym_t kF1 = 0xffbe;
 // and the keyboard group, which a key grab does not look at.
 constexpr std::uint16_t kModifierBits = 0xff;
 
-// The keysyms that a key code stands for: the one on the key's first level and the one
-// that a key showing only a capital letter carries (a lower-case letter has both).
-struct KeyNames {
-    xcb_keysym_t keysym = kNoSymbol;
-    xcb_keysym_t alternative = kNoSymbol;
-};
-
-std::optional<KeyNames> keyNamesFor(std::int32_t keyCode) {
-    if (keyCode >= 'A' && keyCode <= 'Z') {
-        const auto upper = static_cast<xcb_keysym_t>(keyCode);
-        return KeyNames{upper + ('a' - 'A'), upper};
-    }
-    if (keyCode >= '0' && keyCode <= '9') {
-        return KeyNames{static_cast<xcb_keysym_t>(keyCode), kNoSymbol};
-    }
+// The keysym a key code stands for: the lower-case one for a letter (libxcb-keysyms, like
+// Xlib, also finds it on a key that shows only the capital letter).
+std::optional<xcb_keysym_t> keysymFor(std::int32_t keyCode) {
+    if (keyCode >= 'A' && keyCode <= 'Z') return static_cast<xcb_keysym_t>(keyCode + ('a' - 'A'));
+    if (keyCode >= '0' && keyCode <= '9') return static_cast<xcb_keysym_t>(keyCode);
     if (keyCode >= 112 && keyCode <= 123) {  // F1..F12
-        return KeyNames{kF1 + static_cast<xcb_keysym_t>(keyCode - 112), kNoSymbol};
+        return kF1 + static_cast<xcb_keysym_t>(keyCode - 112);
     }
     return std::nullopt;
 }
@@ -69,37 +54,31 @@ std::optional<std::uint16_t> modifierMaskFor(std::int32_t modifierCode) {
     return mask;
 }
 
-// A snapshot of the server's keyboard mapping: the keysyms of every key code.
-struct Keymap {
-    xcb_keycode_t minKeycode = 0;
-    std::uint8_t perKeycode = 0;
-    std::vector<xcb_keysym_t> keysyms;
-
-    std::size_t keycodeCount() const { return perKeycode == 0 ? 0 : keysyms.size() / perKeycode; }
-
-    bool produces(xcb_keycode_t keycode, xcb_keysym_t keysym, std::uint8_t columns) const {
-        if (keysym == kNoSymbol || keycode < minKeycode) return false;
-        const std::size_t row = keycode - minKeycode;
-        if (row >= keycodeCount()) return false;
-        const std::uint8_t n = std::min(columns, perKeycode);
-        for (std::uint8_t column = 0; column < n; ++column) {
-            if (keysyms[row * perKeycode + column] == keysym) return true;
-        }
-        return false;
-    }
-
-    // Every key code whose first two levels carry one of the names.
-    std::vector<xcb_keycode_t> keycodesFor(const KeyNames& names) const {
-        std::vector<xcb_keycode_t> found;
-        for (std::size_t row = 0; row < keycodeCount(); ++row) {
-            const auto keycode = static_cast<xcb_keycode_t>(minKeycode + row);
-            if (produces(keycode, names.keysym, 2) || produces(keycode, names.alternative, 2)) {
-                found.push_back(keycode);
-            }
-        }
-        return found;
-    }
+struct KeySymbolsFree {
+    void operator()(xcb_key_symbols_t* symbols) const { xcb_key_symbols_free(symbols); }
 };
+// The server's keyboard mapping as libxcb-keysyms reads it.
+using KeySymbols = std::unique_ptr<xcb_key_symbols_t, KeySymbolsFree>;
+
+enum class Levels { firstTwo, all };
+
+// Every key code that carries `keysym` on the given levels, each once.
+std::vector<xcb_keycode_t> keycodesOf(xcb_key_symbols_t* symbols, xcb_keysym_t keysym,
+                                      Levels levels) {
+    std::vector<xcb_keycode_t> found;
+    if (symbols == nullptr) return found;
+    xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, keysym);
+    if (codes == nullptr) return found;
+    for (const xcb_keycode_t* code = codes; *code != 0; ++code) {
+        if (levels == Levels::firstTwo && xcb_key_symbols_get_keysym(symbols, *code, 0) != keysym &&
+            xcb_key_symbols_get_keysym(symbols, *code, 1) != keysym) {
+            continue;
+        }
+        if (std::find(found.begin(), found.end(), *code) == found.end()) found.push_back(*code);
+    }
+    std::free(codes);
+    return found;
+}
 
 struct Grab {
     xcb_window_t root;
@@ -110,7 +89,7 @@ struct Grab {
 struct Registration {
     FeedbackSink* target;
     std::uint16_t modifiers;  // X modifier bits, no lock bits
-    KeyNames names;
+    xcb_keysym_t keysym;
     std::vector<xcb_keycode_t> keycodes;  // the key codes grabbed under the current mapping
     std::vector<Grab> grabs;              // what the server holds for this registration
 };
@@ -124,7 +103,7 @@ struct X11HotkeyService::Impl {
     xcb_connection_t* connection = nullptr;  // Qt's; null until attached
     std::vector<xcb_window_t> roots;         // one per X screen
     std::optional<std::uint8_t> xkbFirstEvent;
-    Keymap keymap;
+    KeySymbols keySymbols;
     std::uint16_t lockBits = XCB_MOD_MASK_LOCK;   // Caps, Num and Scroll lock bits together
     std::vector<std::uint16_t> lockCombinations;  // every subset of lockBits
     std::map<std::int32_t, Registration> registrations;
@@ -140,7 +119,8 @@ struct X11HotkeyService::Impl {
     bool handleEvent(const xcb_generic_event_t* event);
     void installFilter();
     void removeFilter();
-    bool holdsCombination(std::uint16_t modifiers, const KeyNames& names,
+    std::vector<xcb_keycode_t> keycodesFor(xcb_keysym_t keysym) const;
+    bool holdsCombination(std::uint16_t modifiers, xcb_keysym_t keysym,
                           const std::vector<xcb_keycode_t>& keycodes) const;
 };
 
@@ -185,18 +165,10 @@ bool X11HotkeyService::Impl::attach() {
 // Reads the keyboard mapping and finds the modifier bits that Num Lock and Scroll Lock
 // set, which differ between servers (Num Lock is usually Mod2).
 void X11HotkeyService::Impl::loadKeyboard() {
-    const xcb_setup_t* setup = xcb_get_setup(connection);
-    keymap = Keymap{};
-    keymap.minKeycode = setup->min_keycode;
-    const auto count = static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1);
-    auto* mapping = xcb_get_keyboard_mapping_reply(
-        connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, count), nullptr);
-    if (mapping != nullptr) {
-        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(mapping);
-        const int n = xcb_get_keyboard_mapping_keysyms_length(mapping);
-        keymap.perKeycode = mapping->keysyms_per_keycode;
-        keymap.keysyms.assign(syms, syms + n);
-        std::free(mapping);
+    keySymbols.reset(xcb_key_symbols_alloc(connection));
+    std::vector<xcb_keycode_t> lockKeys = keycodesOf(keySymbols.get(), kNumLock, Levels::all);
+    for (xcb_keycode_t keycode : keycodesOf(keySymbols.get(), kScrollLock, Levels::all)) {
+        lockKeys.push_back(keycode);
     }
 
     lockBits = XCB_MOD_MASK_LOCK;
@@ -210,8 +182,7 @@ void X11HotkeyService::Impl::loadKeyboard() {
             for (int i = 0; i < perModifier; ++i) {
                 const xcb_keycode_t keycode = keycodes[row * perModifier + i];
                 if (keycode == 0) continue;
-                if (keymap.produces(keycode, kNumLock, keymap.perKeycode) ||
-                    keymap.produces(keycode, kScrollLock, keymap.perKeycode)) {
+                if (std::find(lockKeys.begin(), lockKeys.end(), keycode) != lockKeys.end()) {
                     lockBits |= static_cast<std::uint16_t>(1u << row);
                 }
             }
@@ -227,10 +198,15 @@ void X11HotkeyService::Impl::loadKeyboard() {
     }
 }
 
+// The key codes that type the keysym on their first two levels (plain and with Shift).
+std::vector<xcb_keycode_t> X11HotkeyService::Impl::keycodesFor(xcb_keysym_t keysym) const {
+    return keycodesOf(keySymbols.get(), keysym, Levels::firstTwo);
+}
+
 // All or nothing: grabs the hotkey on every root for every lock combination, and when the
 // server refuses any one of them (BadAccess: another client holds it) releases the rest.
 bool X11HotkeyService::Impl::grab(Registration& registration) {
-    registration.keycodes = keymap.keycodesFor(registration.names);
+    registration.keycodes = keycodesFor(registration.keysym);
     registration.grabs.clear();
     if (registration.keycodes.empty()) return false;
 
@@ -353,11 +329,11 @@ void X11HotkeyService::Impl::removeFilter() {
 
 // Two registrations of one combination in this process would share the server's grab,
 // so the second is refused as the system would refuse another program.
-bool X11HotkeyService::Impl::holdsCombination(std::uint16_t modifiers, const KeyNames& names,
+bool X11HotkeyService::Impl::holdsCombination(std::uint16_t modifiers, xcb_keysym_t keysym,
                                               const std::vector<xcb_keycode_t>& keycodes) const {
     for (const auto& [id, registration] : registrations) {
         if (registration.modifiers != modifiers) continue;
-        if (registration.names.keysym == names.keysym) return true;
+        if (registration.keysym == keysym) return true;
         for (xcb_keycode_t keycode : keycodes) {
             const auto& held = registration.keycodes;
             if (std::find(held.begin(), held.end(), keycode) != held.end()) return true;
@@ -379,17 +355,17 @@ X11HotkeyService::~X11HotkeyService() {
 
 std::int32_t X11HotkeyService::registerHotkey(FeedbackSink& target, std::int32_t modifierCode,
                                               std::int32_t keyCode) {
-    const std::int32_t identifier = kFirstIdentifier + ++registrationCalls;
+    const std::int32_t identifier = nextHotkeyIdentifier();
 
     const auto modifiers = modifierMaskFor(modifierCode);
-    const auto names = keyNamesFor(keyCode);
-    if (!modifiers || !names || !impl_->attach()) return 0;
+    const auto keysym = keysymFor(keyCode);
+    if (!modifiers || !keysym || !impl_->attach()) return 0;
 
     // Without a registration nobody watched for mapping changes: read the keyboard afresh.
     if (impl_->registrations.empty() || impl_->lockCombinations.empty()) impl_->loadKeyboard();
-    if (impl_->holdsCombination(*modifiers, *names, impl_->keymap.keycodesFor(*names))) return 0;
+    if (impl_->holdsCombination(*modifiers, *keysym, impl_->keycodesFor(*keysym))) return 0;
 
-    Registration registration{&target, *modifiers, *names, {}, {}};
+    Registration registration{&target, *modifiers, *keysym, {}, {}};
     if (!impl_->grab(registration)) return 0;
     impl_->registrations.emplace(identifier, std::move(registration));
     impl_->installFilter();

@@ -60,15 +60,15 @@ stdbuf -oL xev -name "hotkeys-other" -geometry 300x200+600+400 -event keyboard \
 xev_pid=$!
 xev_got() { grep -q "(keysym $1," "$work/xev.log"; }
 
-# Load the MP3: from 编辑框1 four tabs reach 按钮1 "打开文件..." (MP3 mode is the default).
-focus_window "音文分段器" >/dev/null
+# Load the MP3: from 编辑框1 four tabs reach 按钮1, the open button (MP3 mode is the default).
+focus_window "$MAIN_CAPTION" >/dev/null
 keys Tab Tab Tab Tab space
 focus_window "请选择您要截取的MP3文件" >/dev/null
 type_path_and_enter "$src"
 wait_until window_gone "请选择您要截取的MP3文件" || tool_failed "file dialog did not close"
 
 # Play with Ctrl+P; the focus then goes to the other program.
-focus_window "音文分段器" >/dev/null
+focus_window "$MAIN_CAPTION" >/dev/null
 played_from=$(audio_mark)
 keys ctrl+p
 focus_window "hotkeys-other" >/dev/null
@@ -103,7 +103,7 @@ done
 echo "hotkeys: taken from the focused program"
 
 # Cut with 按钮2 (one tab after 按钮1, which kept the focus) into the chosen folder.
-focus_window "音文分段器" >/dev/null
+focus_window "$MAIN_CAPTION" >/dev/null
 keys Tab space
 focus_window "请选择保存路径" >/dev/null
 type_path_and_enter "$work/out"

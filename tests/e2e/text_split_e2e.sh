@@ -20,17 +20,17 @@ start_xvfb
 QT_QPA_PLATFORM=xcb "$tool" >"$work/tool.log" 2>&1 &
 tool_pid=$!
 
-main=$(focus_window "音文分段器")
+focus_window "$MAIN_CAPTION" >/dev/null
 # The focus starts in 编辑框1. Type the length, then Tab to 单选框1 and Down to TXT mode.
 type_text "5"
-keys Tab Tab Down Tab space  # ... 单选框2, then 按钮1 "打开文件..."
+keys Tab Tab Down Tab space  # ... 单选框2, then 按钮1 (open)
 
 focus_window "请选择您要切割的TXT文件" >/dev/null
 type_path_and_enter "$work/src/sample.txt"
 wait_until window_gone "请选择您要切割的TXT文件" || fail "file dialog did not close"
 
-focus_window "音文分段器" >/dev/null
-keys Tab space  # 按钮2 "截取/切割"
+focus_window "$MAIN_CAPTION" >/dev/null
+keys Tab space  # 按钮2 (cut)
 focus_window "请选择保存路径" >/dev/null
 type_path_and_enter "$work/out"
 
@@ -41,11 +41,11 @@ wait_until window_gone "信息：" || fail "success message did not close"
 wait_until test -f "$work/out/2sample.txt" || fail "no output files"
 cmp <(head -c 5 "$work/src/sample.txt") "$work/out/1sample.txt" || fail "1sample.txt differs"
 cmp <(tail -c +6 "$work/src/sample.txt") "$work/out/2sample.txt" || fail "2sample.txt differs"
-[ "$(ls "$work/out" | wc -l)" -eq 2 ] || fail "unexpected files in $work/out"
+[ "$(find "$work/out" -mindepth 1 | wc -l)" -eq 2 ] || fail "unexpected files in $work/out"
 echo "TXT split: ok"
 
 # Equal parts. The focus is back on 按钮2; 按钮3 unloads and unlocks the controls.
-focus_window "音文分段器" >/dev/null
+focus_window "$MAIN_CAPTION" >/dev/null
 keys Tab space Tab Tab  # 按钮3, then 按钮4, then 编辑框1
 keys ctrl+a
 type_text "3"
@@ -55,7 +55,7 @@ focus_window "请选择您要切割的TXT文件" >/dev/null
 type_path_and_enter "$work/src/data.txt"
 wait_until window_gone "请选择您要切割的TXT文件" || fail "file dialog did not close"
 
-focus_window "音文分段器" >/dev/null
+focus_window "$MAIN_CAPTION" >/dev/null
 keys Tab space  # 按钮2
 focus_window "请选择保存路径" >/dev/null
 type_path_and_enter "$work/parts"
@@ -68,7 +68,7 @@ src="$work/src/data.txt"
 cmp <(head -c 33 "$src") "$work/parts/1data.txt" || fail "part 1 differs"
 cmp <(tail -c +34 "$src" | head -c 33) "$work/parts/2data.txt" || fail "part 2 differs"
 cmp <(tail -c +67 "$src") "$work/parts/3data.txt" || fail "part 3 differs"
-[ "$(ls "$work/parts" | wc -l)" -eq 3 ] || fail "unexpected files in $work/parts"
+[ "$(find "$work/parts" -mindepth 1 | wc -l)" -eq 3 ] || fail "unexpected files in $work/parts"
 echo "equal parts: ok"
 
 # SIGTERM closes the window through the usual shut-down and the tool exits cleanly.

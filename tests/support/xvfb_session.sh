@@ -1,8 +1,14 @@
+# shellcheck shell=bash
 # Shared by every script that needs a private X server (source it): a private Xvfb on a free display, the
 # tool started on it, and waits on conditions with time limits instead of fixed sleeps.
 # Needs Xvfb, xdotool and x11-utils.
 
 E2E_TIMEOUT=${E2E_TIMEOUT:-20}
+
+# The main window's caption, read from the one place that holds it.
+MAIN_CAPTION=$(sed -n 's/.*windowCaption = "\(.*\)";.*/\1/p' \
+  "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/../../core/texts.hpp")
+[ -n "$MAIN_CAPTION" ] || { echo "FAIL: no window caption in core/texts.hpp" >&2; exit 1; }
 xvfb_pid=""
 tool_pid=""
 

@@ -9,6 +9,7 @@
 #include "audition/audition.hpp"
 #include "events/events.hpp"
 #include "platform/deferred_player.hpp"
+#include "platform/linux/session_hotkeys.hpp"
 #include "platform/posix/clock.hpp"
 #include "platform/posix/files.hpp"
 #include "platform/qt/file_dialogs.hpp"
@@ -20,7 +21,6 @@
 #include "platform/qt/startup.hpp"
 #include "platform/random.hpp"
 #include "platform/sdl/system_player.hpp"
-#include "platform/x11/x11_hotkeys.hpp"
 #include "ui/qt/bind_events.hpp"
 #include "ui/qt/main_window.hpp"
 
@@ -52,13 +52,14 @@ int main(int argc, char** argv) {
     ywf::QtMessageService messages;
     ywf::QtLinkOpener link;
     ywf::DeferredPlayer player(ywf::makeSystemPlayer);
-    ywf::X11HotkeyService hotkeys;
+    ywf::SessionHotkeys hotkeys(messages);  // the portal on Wayland, else X11 grabs
     ywf::QtProgressService progress;
     ywf::Platform platform{files,  openDialog, folderDialog, messages, clock,
                            random, link,       player,       hotkeys,  progress};
 
     ywf::ToolState state;
     auto window = std::make_unique<ywf::MainWindow>();
+    hotkeys.setMainWindow(*window);
     ywf::Tool tool{state, *window, platform};
     ywf::bindEvents(*window, tool);
     ywf::closeOnTerminatingSignals(*window);

@@ -19,11 +19,13 @@
 #include <QVBoxLayout>
 #include <set>
 
+#include "core/window_description.hpp"
 #include "platform/qt/file_dialogs.hpp"
 #include "platform/qt/link_opener.hpp"
 #include "platform/qt/message_box.hpp"
 #include "platform/qt/modal_return.hpp"
 #include "support/modal.hpp"
+#include "support/qt_text.hpp"
 #include "support/temp_dir.hpp"
 
 namespace ywf {
@@ -44,8 +46,11 @@ class SandboxEnvironment : public ::testing::Environment {
 };
 const auto* const kSandbox = ::testing::AddGlobalTestEnvironment(new SandboxEnvironment);
 
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
+using test::qs;
+
+// The open-file dialog takes the component's name from the window description.
+QString openDialogName() {
+    return qs(mainWindowDescription().openDialogName);
 }
 
 TEST(QtNameFiltersTest, TranslatesLabelPatternPairs) {
@@ -95,7 +100,7 @@ TEST(QtOpenFileDialogTest, OpensWithItsSettingsAndKeepsTheChosenPath) {
     EXPECT_EQ(component.fileName(), "");
 
     std::set<QString> listed;
-    auto shown = whenModalShown(QString::fromUtf8("通用对话框1"), [&](QWidget* w) {
+    auto shown = whenModalShown(openDialogName(), [&](QWidget* w) {
         QFileDialog* d = asFileDialog(w);
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->windowTitle(), QString::fromUtf8("请选择您要切割的TXT文件"));
@@ -126,7 +131,7 @@ TEST(QtOpenFileDialogTest, OpensWithItsSettingsAndKeepsTheChosenPath) {
     // The next opening starts with that path in its box; cancelling keeps it.
     component.setTitle("请选择您要截取的MP3文件");
     component.setFilter("mp3文件(*.mp3)|*.mp3");
-    shown = whenModalShown(QString::fromUtf8("通用对话框1"), [&](QWidget* w) {
+    shown = whenModalShown(openDialogName(), [&](QWidget* w) {
         QFileDialog* d = asFileDialog(w);
         EXPECT_EQ(d->windowTitle(), QString::fromUtf8("请选择您要截取的MP3文件"));
         EXPECT_EQ(d->directory().absolutePath(), qs(dir.folder()).chopped(1));
@@ -141,7 +146,7 @@ TEST(QtOpenFileDialogTest, OpensWithItsSettingsAndKeepsTheChosenPath) {
 
     // A file of another type typed in full is chosen all the same; the caller judges it.
     const std::string c = dir.path("c.mp3");
-    shown = whenModalShown(QString::fromUtf8("通用对话框1"),
+    shown = whenModalShown(openDialogName(),
                            [&](QWidget* w) { typeAndAccept(asFileDialog(w), qs(c)); });
     component.setFilter("txt文件(*.txt)|*.txt");
     EXPECT_TRUE(component.open());
@@ -152,8 +157,8 @@ TEST(DialogSettingsSandboxTest, QtFileDialogStateStaysInTheRunsPrivateFolder) {
     ASSERT_NE(sandbox, nullptr);
     ASSERT_FALSE(sandbox->path().isEmpty());
     QtOpenFileDialog component;
-    auto shown = whenModalShown(QString::fromUtf8("通用对话框1"),
-                                [](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    auto shown =
+        whenModalShown(openDialogName(), [](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
     EXPECT_FALSE(component.open());
     EXPECT_TRUE(*shown);
     // Qt wrote its dialog state on closing; it went to the sandbox, which goes with the run.

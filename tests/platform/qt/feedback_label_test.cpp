@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/window_description.hpp"
+
 namespace ywf {
 namespace {
 
@@ -19,7 +21,8 @@ using Event = std::pair<std::int32_t, std::int32_t>;
 
 TEST(FeedbackLabelTest, DeliversPostsFromAnotherThreadOnTheGuiThreadInOrder) {
     QObject owner;
-    FeedbackLabel position("标签1", &owner), hotkey("标签2", &owner);
+    FeedbackLabel position(describe(Label::position).objectName, &owner);
+    FeedbackLabel hotkey(describe(Label::hotkey).objectName, &owner);
     const std::thread::id gui = std::this_thread::get_id();
     std::vector<Event> got1, got2;
     bool offThread = false;
@@ -54,7 +57,7 @@ TEST(FeedbackLabelTest, PostsQueuedWhenTheOwnerGoesAreDiscarded) {
     int delivered = 0;
     {
         auto owner = std::make_unique<QObject>();
-        auto* label = new FeedbackLabel("标签1", owner.get());
+        auto* label = new FeedbackLabel(describe(Label::position).objectName, owner.get());
         label->setHandler([&](std::int32_t, std::int32_t) { ++delivered; });
         label->post(5, 0);
     }

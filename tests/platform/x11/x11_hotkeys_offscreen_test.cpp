@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <cstdlib>
 
+#include "core/hotkeys.hpp"
 #include "platform/x11/x11_hotkeys.hpp"
 
 namespace ywf {
@@ -31,7 +32,9 @@ TEST(X11HotkeysWithoutX, RefusesEveryRegistration) {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("offscreen"));
 
     X11HotkeyService service;
-    for (int key : {'W', 'R', 'U', 'O'}) EXPECT_EQ(service.registerHotkey(sink, 2, key), 0);
+    for (const HotkeyDescription& d : kHotkeys) {
+        EXPECT_EQ(service.registerHotkey(sink, d.modifierCode, d.keyCode), 0);
+    }
     EXPECT_FALSE(service.unregisterHotkey(0));
     EXPECT_FALSE(service.unregisterHotkey(33002));
     QCoreApplication::processEvents();

@@ -349,29 +349,38 @@ TEST_F(X11Hotkeys, FollowsTheLetterToANewKeyAfterAMappingChange) {
     ASSERT_NE(newCode, 0);
     const std::vector<xcb_keysym_t> oldSyms = other.keysymsOf(oldCode);
 
-    // Move u/U to a key of its own; xdotool then types Shift+U on the new key.
-    ASSERT_TRUE(other.setKeysyms(newCode, {lower('U'), 'U'}));
-    ASSERT_TRUE(other.setKeysyms(oldCode, {}));
-    ASSERT_EQ(keycode('U'), newCode);
+    // Move the letter to a key of its own, once as u/U and once as a key that shows only
+    // the capital letter (which types u without Shift; an XKB server stores it as u/U
+    // itself); xdotool then types Shift+U on the new key.
+    const std::vector<xcb_keysym_t> layouts[] = {{lower('U'), 'U'}, {'U'}};
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.size());
+        sink.posts.clear();
+        ASSERT_TRUE(other.setKeysyms(newCode, layout));
+        ASSERT_TRUE(other.setKeysyms(oldCode, {}));
+        ASSERT_EQ(keycode('U'), newCode);
 
-    // The re-grab follows the server's notification through the event loop; a press
-    // sent before it arrives reaches the focused window instead, so press until it fires.
-    const bool fired = waitUntil(
-        [&] {
-            if (!sink.posts.empty()) return true;
-            pressKeys("shift+u");
-            return waitUntil([&] { return !sink.posts.empty(); }, std::chrono::milliseconds(300));
-        },
-        std::chrono::seconds(15));
-    EXPECT_TRUE(fired);
-    if (fired) {
-        EXPECT_EQ(sink.posts.front(), std::make_pair(id, 0));
+        // The re-grab follows the server's notification through the event loop; a press
+        // sent before it arrives reaches the focused window instead, so press until it
+        // fires.
+        const bool fired = waitUntil(
+            [&] {
+                if (!sink.posts.empty()) return true;
+                pressKeys("shift+u");
+                return waitUntil([&] { return !sink.posts.empty(); },
+                                 std::chrono::milliseconds(300));
+            },
+            std::chrono::seconds(15));
+        EXPECT_TRUE(fired);
+        if (fired) {
+            EXPECT_EQ(sink.posts.front(), std::make_pair(id, 0));
+        }
+
+        // Put the keyboard back for what follows in this server.
+        ASSERT_TRUE(other.setKeysyms(newCode, {}));
+        ASSERT_TRUE(other.setKeysyms(oldCode, oldSyms));
+        ASSERT_EQ(keycode('U'), oldCode);
     }
-
-    // Put the keyboard back for the tests that follow in this server.
-    ASSERT_TRUE(other.setKeysyms(newCode, {}));
-    ASSERT_TRUE(other.setKeysyms(oldCode, oldSyms));
-    ASSERT_EQ(keycode('U'), oldCode);
 }
 
 }  // namespace

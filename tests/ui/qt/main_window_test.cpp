@@ -19,17 +19,65 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/window_description.hpp"
+#include "support/qt_text.hpp"
 #include "ui/qt/menu_access.hpp"
 
 namespace ywf {
 namespace {
 
-QString qs(const char* utf8) {
-    return QString::fromUtf8(utf8);
+using test::qs;
+
+// Every expected caption, geometry, name, shortcut and the tab order come from the
+// window's one description; what a kind of control becomes in Qt is this test's own.
+const char* qtClassOf(ControlKind kind) {
+    switch (kind) {
+        case ControlKind::edit:
+            return "QLineEdit";
+        case ControlKind::checkBox:
+            return "QCheckBox";
+        case ControlKind::radioButton:
+            return "QRadioButton";
+        case ControlKind::pushButton:
+            return "QPushButton";
+    }
+    return "";
+}
+
+QAccessible::Role accessibleRoleOf(ControlKind kind) {
+    switch (kind) {
+        case ControlKind::edit:
+            return QAccessible::EditableText;
+        case ControlKind::checkBox:
+            return QAccessible::CheckBox;
+        case ControlKind::radioButton:
+            return QAccessible::RadioButton;
+        case ControlKind::pushButton:
+            return QAccessible::Button;
+    }
+    return QAccessible::NoRole;
+}
+
+QRect toQRect(const Rect& r) {
+    return {r.left, r.top, r.width, r.height};
+}
+
+// The Qt key of a described Ctrl+letter shortcut.
+Qt::Key keyOf(MenuItem item) {
+    return Qt::Key(Qt::Key_A + (describe(item).shortcut.key - 'A'));
+}
+
+std::vector<const ControlDescription*> controlsOfKind(ControlKind kind) {
+    std::vector<const ControlDescription*> found;
+    for (const ControlDescription& d : mainWindowDescription().controls) {
+        if (d.kind == kind) found.push_back(&d);
+    }
+    return found;
 }
 
 class MainWindowTest : public ::testing::Test {
@@ -44,6 +92,7 @@ class MainWindowTest : public ::testing::Test {
     }
 
     QWidget* named(const char* name) const { return window->findChild<QWidget*>(qs(name)); }
+    QWidget* control(Control c) const { return window->control(c); }
     QString focusName() const {
         QWidget* f = QApplication::focusWidget();
         return f ? f->objectName() : QStringLiteral("(none)");
@@ -52,56 +101,40 @@ class MainWindowTest : public ::testing::Test {
     std::unique_ptr<MainWindow> window;
 };
 
-struct ControlRow {
-    const char* name;
-    const char* kind;
-    const char* caption;
-    QRect geometry;
-    bool checked;
-};
-
-const ControlRow kControls[] = {
-    {"编辑框1", "QLineEdit", "", {150, 8, 80, 32}, false},
-    {"选择框1", "QCheckBox", "等份切割", {265, 8, 80, 32}, false},
-    {"单选框1", "QRadioButton", "MP3文件", {73, 73, 80, 24}, true},
-    {"单选框2", "QRadioButton", "TXT文件", {227, 73, 80, 24}, false},
-    {"按钮1", "QPushButton", "打开文件...", {35, 138, 80, 32}, false},
-    {"按钮2", "QPushButton", "截取/切割", {150, 138, 80, 32}, false},
-    {"按钮3", "QPushButton", "取消已调入文件", {265, 138, 80, 32}, false},
-    {"按钮4", "QPushButton", "联系我", {35, 8, 80, 32}, false},
-};
-
 TEST_F(MainWindowTest, ControlsHaveTheirKindCaptionGeometryAndStartState) {
     showActive();
-    for (const ControlRow& row : kControls) {
-        SCOPED_TRACE(row.name);
-        QWidget* w = named(row.name);
+    ASSERT_EQ(mainWindowDescription().controls.size(), std::size_t(kControlCount));
+    for (const ControlDescription& d : mainWindowDescription().controls) {
+        SCOPED_TRACE(d.objectName);
+        QWidget* w = named(d.objectName);
         ASSERT_NE(w, nullptr);
-        EXPECT_TRUE(w->inherits(row.kind));
-        EXPECT_EQ(w->geometry(), row.geometry);  // client coordinates, below the menu bar
+        EXPECT_EQ(w, control(d.role));
+        EXPECT_TRUE(w->inherits(qtClassOf(d.kind)));
+        EXPECT_EQ(w->geometry(), toQRect(d.geometry));  // client coordinates, below the menu bar
         EXPECT_EQ(w->parentWidget(), window->centralWidget());
         EXPECT_TRUE(w->isVisible());
         EXPECT_TRUE(w->isEnabled());
         if (auto* b = qobject_cast<QAbstractButton*>(w)) {
-            EXPECT_EQ(b->text(), qs(row.caption));
-            EXPECT_EQ(b->isChecked(), row.checked);
+            EXPECT_EQ(b->text(), qs(d.caption));
+            EXPECT_EQ(b->isChecked(), d.checked);
         } else {
             EXPECT_EQ(static_cast<QLineEdit*>(w)->text(), QString());
         }
     }
     // The radio buttons form one automatic group; the check box flips itself.
-    EXPECT_TRUE(static_cast<QRadioButton*>(named("单选框1"))->autoExclusive());
-    EXPECT_TRUE(static_cast<QCheckBox*>(named("选择框1"))->isCheckable());
+    EXPECT_TRUE(static_cast<QRadioButton*>(control(Control::mp3Radio))->autoExclusive());
+    EXPECT_TRUE(static_cast<QCheckBox*>(control(Control::equalPartsBox))->isCheckable());
     // The edit box starts with the focus.
-    EXPECT_EQ(focusName(), qs("编辑框1"));
+    EXPECT_EQ(QApplication::focusWidget(), control(Control::numberEdit));
 }
 
 TEST_F(MainWindowTest, HiddenLabelsAreEventSinksOutsideTheWidgetTree) {
-    for (const char* name : {"标签1", "标签2"}) {
-        SCOPED_TRACE(name);
-        QObject* label = window->findChild<QObject*>(qs(name));
+    for (const LabelDescription& d : mainWindowDescription().labels) {
+        SCOPED_TRACE(d.objectName);
+        QObject* label = window->findChild<QObject*>(qs(d.objectName));
         ASSERT_NE(label, nullptr);
         EXPECT_FALSE(label->isWidgetType());  // never shown, never focused
+        EXPECT_EQ(label, &window->feedbackLabel(d.role));
     }
     EXPECT_EQ(static_cast<FeedbackSink*>(&window->feedbackLabel(Label::position)),
               &window->positionLabel());
@@ -111,62 +144,74 @@ TEST_F(MainWindowTest, HiddenLabelsAreEventSinksOutsideTheWidgetTree) {
 
 TEST_F(MainWindowTest, WindowIsFixedCentredAndCaptioned) {
     showActive();
-    EXPECT_EQ(window->windowTitle(), qs("音文分段器"));
+    const WindowDescription& described = mainWindowDescription();
+    EXPECT_EQ(window->windowTitle(), qs(described.caption));
     // No window manager frames the window here, so the window itself is the outer size.
-    EXPECT_EQ(window->frameGeometry().size(), QSize(380, 250));
+    const QSize outer(described.outerWidth, described.outerHeight);
+    EXPECT_EQ(window->frameGeometry().size(), outer);
     EXPECT_EQ(window->minimumSize(), window->maximumSize());
     const QRect screen = window->screen()->geometry();
-    EXPECT_EQ(window->frameGeometry().topLeft(), QPoint(screen.x() + (screen.width() - 380) / 2,
-                                                        screen.y() + (screen.height() - 250) / 2));
+    EXPECT_EQ(window->frameGeometry().topLeft(),
+              QPoint(screen.x() + (screen.width() - outer.width()) / 2,
+                     screen.y() + (screen.height() - outer.height()) / 2));
     const Qt::WindowFlags flags = window->windowFlags();
     EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_TRUE(flags & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(flags & Qt::WindowStaysOnTopHint);
     // The controls fit in the client area below the menu bar.
-    EXPECT_GE(window->centralWidget()->height(), 138 + 32);
+    for (const ControlDescription& d : described.controls) {
+        SCOPED_TRACE(d.objectName);
+        EXPECT_TRUE(window->centralWidget()->rect().contains(toQRect(d.geometry)));
+    }
 }
 
 TEST_F(MainWindowTest, MenuBarHoldsTheItemsAsStoredWithTheirShortcuts) {
+    const auto& menus = mainWindowDescription().menus;
     const QList<QAction*> bar = window->menuBar()->actions();
-    ASSERT_EQ(bar.size(), 2);
-    EXPECT_EQ(bar[0]->text(), qs("f文件(和f)"));
-    EXPECT_EQ(bar[1]->text(), qs("g关于(和g)"));
-
-    struct Row {
-        const char* caption;
-        const char* shortcut;
-    };
-    const Row rows[] = {{"p播放(和p)", "Ctrl+P"},
-                        {"t停止(和t)", "Ctrl+T"},
-                        {"z暂停(和z)", "Ctrl+K"},
-                        {"j继续播放(和j)", "Ctrl+J"}};
-    const QList<QAction*> items = window->menus()[0]->actions();
-    ASSERT_EQ(items.size(), 4);
-    for (int i = 0; i < 4; ++i) {
-        SCOPED_TRACE(rows[i].caption);
-        EXPECT_EQ(items[i], window->action(static_cast<MenuItem>(i)));
-        EXPECT_EQ(items[i]->text(), qs(rows[i].caption));
-        EXPECT_EQ(items[i]->shortcut().toString(QKeySequence::PortableText),
-                  QString::fromLatin1(rows[i].shortcut));
-        EXPECT_TRUE(items[i]->isEnabled());
-        EXPECT_TRUE(items[i]->isVisible());
-        EXPECT_FALSE(items[i]->isChecked());
+    ASSERT_EQ(bar.size(), qsizetype(menus.size()));
+    ASSERT_EQ(window->menus().size(), menus.size());
+    QList<QAction*> all = bar;
+    int described = 0;
+    for (std::size_t m = 0; m < menus.size(); ++m) {
+        SCOPED_TRACE(menus[m].caption);
+        EXPECT_EQ(bar[qsizetype(m)]->text(), qs(menus[m].caption));
+        EXPECT_EQ(bar[qsizetype(m)]->menu(), window->menus()[m]);
+        const QList<QAction*> items = window->menus()[m]->actions();
+        ASSERT_EQ(items.size(), qsizetype(menus[m].items.size()));
+        for (std::size_t i = 0; i < menus[m].items.size(); ++i) {
+            const MenuItemDescription& d = menus[m].items[i];
+            QAction* a = items[qsizetype(i)];
+            SCOPED_TRACE(d.caption);
+            EXPECT_EQ(a, window->action(d.role));
+            EXPECT_EQ(a->text(), qs(d.caption));
+            EXPECT_EQ(a->shortcut().toString(QKeySequence::PortableText),
+                      qs(shortcutText(d.shortcut)));
+            EXPECT_TRUE(a->isEnabled());
+            EXPECT_TRUE(a->isVisible());
+            EXPECT_FALSE(a->isChecked());
+            all << a;
+            ++described;
+        }
     }
-    const QList<QAction*> about = window->menus()[1]->actions();
-    ASSERT_EQ(about.size(), 1);
-    EXPECT_EQ(about[0], window->action(MenuItem::help));
-    EXPECT_EQ(about[0]->text(), qs("s说明(和s)"));
-    EXPECT_TRUE(about[0]->shortcut().isEmpty());
-    for (QAction* a : bar + items + about) {
+    EXPECT_EQ(described, kMenuItemCount);  // every item that runs a handler is in the menu
+    // The playback items lead the first menu, in their order.
+    const QList<QAction*> first = window->menus()[0]->actions();
+    for (std::size_t i = 0; i < std::size(kPlaybackItems); ++i) {
+        EXPECT_EQ(first[qsizetype(i)], window->action(kPlaybackItems[i]));
+    }
+    for (QAction* a : all) {
         EXPECT_FALSE(a->text().contains(QLatin1Char('&'))) << a->text().toStdString();
     }
 }
 
 TEST_F(MainWindowTest, TabWalksTheStopsInOrderWrapsAndSkipsDisabled) {
     showActive();
-    const std::vector<const char*> order = {"编辑框1", "选择框1", "单选框1", "单选框2",
-                                            "按钮1",   "按钮2",   "按钮3",   "按钮4"};
+    std::vector<const char*> order;  // the description lists the controls in tab order
+    for (const ControlDescription& d : mainWindowDescription().controls) {
+        order.push_back(d.objectName);
+    }
+    ASSERT_EQ(focusName(), qs(order[0]));
     for (std::size_t i = 1; i <= order.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(focusName(), qs(order[i % order.size()])) << "after Tab " << i;
@@ -180,19 +225,19 @@ TEST_F(MainWindowTest, TabWalksTheStopsInOrderWrapsAndSkipsDisabled) {
     window->setControlEnabled(Control::mp3Radio, false);
     window->setControlEnabled(Control::txtRadio, false);
     window->setControlEnabled(Control::equalPartsBox, false);
-    named("编辑框1")->setFocus();
+    control(Control::numberEdit)->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(focusName(), qs("按钮1"));
+    EXPECT_EQ(QApplication::focusWidget(), control(Control::openButton));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(focusName(), qs("编辑框1"));
+    EXPECT_EQ(QApplication::focusWidget(), control(Control::numberEdit));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(focusName(), qs("按钮4"));
+    EXPECT_EQ(QApplication::focusWidget(), control(Control::contactButton));
 }
 
 TEST_F(MainWindowTest, ArrowKeysMoveTheRadioChoiceWithFocusAndClick) {
     showActive();
-    auto* radio1 = static_cast<QRadioButton*>(named("单选框1"));
-    auto* radio2 = static_cast<QRadioButton*>(named("单选框2"));
+    auto* radio1 = static_cast<QRadioButton*>(control(Control::mp3Radio));
+    auto* radio2 = static_cast<QRadioButton*>(control(Control::txtRadio));
     QSignalSpy clicks1(radio1, &QAbstractButton::clicked);
     QSignalSpy clicks2(radio2, &QAbstractButton::clicked);
 
@@ -230,7 +275,7 @@ TEST_F(MainWindowTest, SetCheckedSetsEachButtonExplicitly) {
     EXPECT_FALSE(window->isChecked(Control::txtRadio));
     window->setChecked(Control::mp3Radio, true);
     EXPECT_TRUE(window->isChecked(Control::mp3Radio));
-    EXPECT_TRUE(static_cast<QRadioButton*>(named("单选框2"))->autoExclusive());
+    EXPECT_TRUE(static_cast<QRadioButton*>(control(Control::txtRadio))->autoExclusive());
 
     window->setChecked(Control::equalPartsBox, true);
     EXPECT_TRUE(window->isChecked(Control::equalPartsBox));
@@ -240,15 +285,16 @@ TEST_F(MainWindowTest, SetCheckedSetsEachButtonExplicitly) {
 
 TEST_F(MainWindowTest, MenuShortcutsSelectEnabledItemsOnlyEvenFromTheEditBox) {
     showActive();
-    auto* edit = static_cast<QLineEdit*>(named("编辑框1"));
+    auto* edit = static_cast<QLineEdit*>(control(Control::numberEdit));
     std::vector<std::unique_ptr<QSignalSpy>> spies;
-    for (int i = 0; i < 4; ++i) {
-        spies.push_back(std::make_unique<QSignalSpy>(window->action(static_cast<MenuItem>(i)),
-                                                     &QAction::triggered));
+    std::vector<Qt::Key> keys;
+    for (MenuItem item : kPlaybackItems) {
+        spies.push_back(std::make_unique<QSignalSpy>(window->action(item), &QAction::triggered));
+        keys.push_back(keyOf(item));
     }
-    const Qt::Key keys[4] = {Qt::Key_P, Qt::Key_T, Qt::Key_K, Qt::Key_J};
+    const int n = int(keys.size());
 
-    for (QWidget* focus : {named("按钮2"), static_cast<QWidget*>(edit)}) {
+    for (QWidget* focus : {control(Control::cutButton), static_cast<QWidget*>(edit)}) {
         SCOPED_TRACE(focus->objectName().toStdString());
         for (auto& spy : spies) spy->clear();
         edit->setText(QStringLiteral("123"));
@@ -256,22 +302,22 @@ TEST_F(MainWindowTest, MenuShortcutsSelectEnabledItemsOnlyEvenFromTheEditBox) {
         focus->setFocus();
 
         // MP3 mode: each shortcut selects its item once.
-        for (int i = 0; i < 4; ++i) {
-            QTest::keyClick(focus, keys[i], Qt::ControlModifier);
-            for (int j = 0; j < 4; ++j) EXPECT_EQ(spies[j]->count(), j <= i ? 1 : 0);
+        for (int i = 0; i < n; ++i) {
+            QTest::keyClick(focus, keys[std::size_t(i)], Qt::ControlModifier);
+            for (int j = 0; j < n; ++j) EXPECT_EQ(spies[std::size_t(j)]->count(), j <= i ? 1 : 0);
         }
         // TXT mode: the items are disabled and their shortcuts do nothing at all.
-        for (int i = 0; i < 4; ++i) window->setMenuItemEnabled(static_cast<MenuItem>(i), false);
+        for (MenuItem item : kPlaybackItems) window->setMenuItemEnabled(item, false);
         for (Qt::Key key : keys) QTest::keyClick(focus, key, Qt::ControlModifier);
         for (auto& spy : spies) EXPECT_EQ(spy->count(), 1);
         EXPECT_EQ(edit->text(), QStringLiteral("123"));  // Ctrl+K did not delete
-        for (int i = 0; i < 4; ++i) window->setMenuItemEnabled(static_cast<MenuItem>(i), true);
+        for (MenuItem item : kPlaybackItems) window->setMenuItemEnabled(item, true);
     }
 }
 
 TEST_F(MainWindowTest, EditBoxDropsTypedPrintablesButKeepsPastedText) {
     showActive();
-    auto* edit = static_cast<QLineEdit*>(named("编辑框1"));
+    auto* edit = static_cast<QLineEdit*>(control(Control::numberEdit));
     edit->setFocus();
 
     QTest::keyClicks(edit, QStringLiteral("a.x +"));
@@ -309,9 +355,11 @@ TEST_F(MainWindowTest, EscapeDoesNotCloseAndEnterPressesNoButton) {
     showActive();
     int closes = 0;
     window->setWillBeDestroyedHandler([&] { ++closes; });
-    for (const char* name : {"按钮1", "按钮2", "按钮3", "按钮4"}) {
-        SCOPED_TRACE(name);
-        auto* b = static_cast<QPushButton*>(named(name));
+    const auto buttons = controlsOfKind(ControlKind::pushButton);
+    ASSERT_FALSE(buttons.empty());
+    for (const ControlDescription* d : buttons) {
+        SCOPED_TRACE(d->objectName);
+        auto* b = static_cast<QPushButton*>(control(d->role));
         EXPECT_FALSE(b->autoDefault());
         EXPECT_FALSE(b->isDefault());
         QSignalSpy clicks(b, &QAbstractButton::clicked);
@@ -324,10 +372,10 @@ TEST_F(MainWindowTest, EscapeDoesNotCloseAndEnterPressesNoButton) {
         QTest::keyClick(b, Qt::Key_Space);  // Space presses the focused button
         EXPECT_EQ(clicks.count(), 1);
     }
-    named("编辑框1")->setFocus();
+    control(Control::numberEdit)->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    EXPECT_EQ(focusName(), qs("编辑框1"));
+    EXPECT_EQ(QApplication::focusWidget(), control(Control::numberEdit));
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(closes, 0);
 
@@ -360,13 +408,14 @@ TEST_F(MainWindowTest, OnlyTheWindowSurfaceTakesTheBackgroundColour) {
         EXPECT_EQ(window->backgroundColour(), row.value);
         EXPECT_TRUE(client->autoFillBackground());
         EXPECT_EQ(client->palette().color(QPalette::Window), row.colour);
-        for (const char* name : {"单选框1", "单选框2", "选择框1"}) {
-            QWidget* w = named(name);
-            EXPECT_TRUE(w->autoFillBackground()) << name;
-            EXPECT_EQ(w->palette().color(QPalette::Window), buttonFace) << name;
+        for (Control c : {Control::mp3Radio, Control::txtRadio, Control::equalPartsBox}) {
+            QWidget* w = control(c);
+            EXPECT_TRUE(w->autoFillBackground()) << describe(c).objectName;
+            EXPECT_EQ(w->palette().color(QPalette::Window), buttonFace) << describe(c).objectName;
         }
-        EXPECT_EQ(named("编辑框1")->palette().color(QPalette::Base), QColor(Qt::white));
-        EXPECT_EQ(named("编辑框1")->palette().color(QPalette::Text), QColor(Qt::black));
+        QWidget* edit = control(Control::numberEdit);
+        EXPECT_EQ(edit->palette().color(QPalette::Base), QColor(Qt::white));
+        EXPECT_EQ(edit->palette().color(QPalette::Text), QColor(Qt::black));
         EXPECT_EQ(window->menuBar()->palette().color(QPalette::Window),
                   window->palette().color(QPalette::Window));
     }
@@ -384,32 +433,18 @@ void collect(QAccessibleInterface* iface, std::vector<QAccessibleInterface*>& ou
 
 TEST_F(MainWindowTest, ControlsAreNamedForAssistiveTechnology) {
     showActive();
-    struct Row {
-        const char* name;
-        const char* accessibleName;
-        QAccessible::Role role;
-    };
-    const Row rows[] = {
-        {"编辑框1", "份数或长度（数字）", QAccessible::EditableText},
-        {"选择框1", "等份切割", QAccessible::CheckBox},
-        {"单选框1", "MP3文件", QAccessible::RadioButton},
-        {"单选框2", "TXT文件", QAccessible::RadioButton},
-        {"按钮1", "打开文件...", QAccessible::Button},
-        {"按钮2", "截取/切割", QAccessible::Button},
-        {"按钮3", "取消已调入文件", QAccessible::Button},
-        {"按钮4", "联系我", QAccessible::Button},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(named(row.name));
+    for (const ControlDescription& d : mainWindowDescription().controls) {
+        SCOPED_TRACE(d.objectName);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(control(d.role));
         ASSERT_NE(iface, nullptr);
-        EXPECT_EQ(iface->text(QAccessible::Name), qs(row.accessibleName));
-        EXPECT_EQ(iface->role(), row.role);
+        EXPECT_FALSE(std::string(d.accessibleName).empty());
+        EXPECT_EQ(iface->text(QAccessible::Name), qs(d.accessibleName));
+        EXPECT_EQ(iface->role(), accessibleRoleOf(d.kind));
         EXPECT_TRUE(iface->state().focusable);
     }
     QAccessibleInterface* top = QAccessible::queryAccessibleInterface(window.get());
     ASSERT_NE(top, nullptr);
-    EXPECT_EQ(top->text(QAccessible::Name), qs("音文分段器"));
+    EXPECT_EQ(top->text(QAccessible::Name), qs(mainWindowDescription().caption));
 
     // The hidden labels appear nowhere in the tree; the menu items carry their captions
     // and shortcuts.
@@ -417,15 +452,20 @@ TEST_F(MainWindowTest, ControlsAreNamedForAssistiveTechnology) {
     collect(top, all);
     for (QAccessibleInterface* iface : all) {
         if (QObject* o = iface->object()) {
-            EXPECT_NE(o->objectName(), qs("标签1"));
-            EXPECT_NE(o->objectName(), qs("标签2"));
+            for (const LabelDescription& d : mainWindowDescription().labels) {
+                EXPECT_NE(o->objectName(), qs(d.objectName));
+            }
         }
     }
     QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(window->menus()[0]);
     ASSERT_NE(menu, nullptr);
-    ASSERT_EQ(menu->childCount(), 4);
-    EXPECT_EQ(menu->child(0)->text(QAccessible::Name), qs("p播放(和p)"));
-    EXPECT_EQ(menu->child(0)->text(QAccessible::Accelerator), QStringLiteral("Ctrl+P"));
+    const auto& fileItems = mainWindowDescription().menus[0].items;
+    ASSERT_EQ(menu->childCount(), int(fileItems.size()));
+    for (std::size_t i = 0; i < fileItems.size(); ++i) {
+        QAccessibleInterface* item = menu->child(int(i));
+        EXPECT_EQ(item->text(QAccessible::Name), qs(fileItems[i].caption));
+        EXPECT_EQ(item->text(QAccessible::Accelerator), qs(shortcutText(fileItems[i].shortcut)));
+    }
 }
 
 // The menus as a screen reader on Linux reads them: each menu named by its caption, the
