@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/win32/text.hpp"
+#include "platform/win32/write_batch.hpp"
 
 namespace ywf {
 namespace {
@@ -161,6 +162,10 @@ bool Win32FileService::writeWholeFile(const std::string& path, ByteView bytes) {
         return fail();
     }
     return true;
+}
+
+std::unique_ptr<WriteBatch> Win32FileService::beginWrites() {
+    return std::make_unique<Win32WriteBatch>();
 }
 
 bool Win32FileService::exists(const std::string& path) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "platform/services.hpp"
 
 namespace ywf {
@@ -15,6 +17,8 @@ class Win32FileService final : public FileService {
     // file at the name, a file another program holds open) the temporary file is removed
     // and an existing target keeps its old content.
     bool writeWholeFile(const std::string& path, ByteView bytes) override;
+    // All-or-nothing: see Win32WriteBatch.
+    std::unique_ptr<WriteBatch> beginWrites() override;
     bool exists(const std::string& path) override;
 };
 

@@ -11,8 +11,10 @@ namespace ywf {
 class Win32MessageService final : public MessageService {
   public:
     void showMessage(const std::string& text, MessageKind kind, const std::string& title) override;
-    // OK / Cancel with Cancel the default: MessageBoxW cannot name its buttons.
-    // FIXME: a task dialog would show acceptText and cancelText.
+    // A task dialog (Common Controls 6) with the warning icon and two buttons named
+    // acceptText and cancelText, cancelText the default: Enter or Escape cancels.
+    // Without version 6 (no manifest activating it), an OK / Cancel message box with
+    // Cancel the default.
     bool confirm(const std::string& text, const std::string& title, const std::string& acceptText,
                  const std::string& cancelText) override;
 };

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/win32/clock.hpp"
 #include "platform/win32/dialogs.hpp"
 #include "platform/win32/files.hpp"
+#include "platform/win32/message_box.hpp"
 #include "platform/win32/refusing.hpp"
 #include "platform/win32/text.hpp"
 #include "support/fakes.hpp"
@@ -253,6 +255,88 @@ TEST(Win32Dialogs, OpenDialogKeepsItsSettings) {
     EXPECT_EQ(dialog.fileName(), chosen);
     EXPECT_EQ(dialog.title(), texts::txtDialogTitle);
     EXPECT_EQ(dialog.filter(), texts::txtFilter);
+}
+
+// Every button at any depth inside `parent`: its window and caption.
+void collectButtons(HWND parent, std::vector<std::pair<HWND, std::string>>& out) {
+    for (HWND child = ::GetWindow(parent, GW_CHILD); child != nullptr;
+         child = ::GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t name[32] = {};
+        ::GetClassNameW(child, name, 32);
+        if (::lstrcmpiW(name, L"Button") == 0 && ::IsWindowVisible(child)) {
+            wchar_t text[64] = {};
+            ::GetWindowTextW(child, text, 64);
+            out.emplace_back(child, narrow(text));
+        }
+        collectButtons(child, out);
+    }
+}
+
+// The replace question is a task dialog with the two named buttons, the cancel one
+// focused and the default; only the accepting button says yes. The tool's manifest is
+// activated as in the tool, so that version 6 of the common controls is loaded.
+TEST(Win32Messages, ConfirmNamesItsButtonsAndCancelsByDefault) {
+    const std::wstring manifest = widen(YWF_MANIFEST);
+    ACTCTXW context{};
+    context.cbSize = sizeof context;
+    context.lpSource = manifest.c_str();
+    const HANDLE activation = ::CreateActCtxW(&context);
+    ASSERT_NE(activation, INVALID_HANDLE_VALUE);
+    ULONG_PTR cookie = 0;
+    ASSERT_TRUE(::ActivateActCtx(activation, &cookie));
+
+    Win32MessageService messages;
+    const std::string title = "替换文件测试";
+    struct Seen {
+        std::vector<std::string> captions;
+        std::string focused;
+    };
+    // Reads the question once shown, then answers it with `act`.
+    auto answer = [&](Seen& seen, std::function<void(HWND, HWND accept)> act) {
+        return std::thread([&seen, act, &title] {
+            const HWND box = waitForWindow(title);
+            if (box == nullptr) return;
+            ::Sleep(100);
+            std::vector<std::pair<HWND, std::string>> buttons;
+            collectButtons(box, buttons);
+            HWND accept = nullptr;
+            for (const auto& [hwnd, caption] : buttons) {
+                seen.captions.push_back(caption);
+                if (caption == "替换") accept = hwnd;
+            }
+            GUITHREADINFO info{};
+            info.cbSize = sizeof info;
+            if (::GetGUIThreadInfo(::GetWindowThreadProcessId(box, nullptr), &info) &&
+                info.hwndFocus != nullptr) {
+                wchar_t text[64] = {};
+                ::GetWindowTextW(info.hwndFocus, text, 64);
+                seen.focused = narrow(text);
+            }
+            act(box, accept);
+        });
+    };
+    Seen first;
+    std::thread clicking = answer(first, [](HWND box, HWND accept) {
+        if (accept != nullptr) {
+            ::PostMessageW(accept, BM_CLICK, 0, 0);
+        } else {
+            ::PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+        }
+    });
+    EXPECT_TRUE(messages.confirm("“a.txt”已存在。要替换它吗？", title, "替换", "取消"));
+    clicking.join();
+    EXPECT_EQ(first.captions, (std::vector<std::string>{"替换", "取消"}));
+    EXPECT_EQ(first.focused, "取消");
+
+    Seen second;
+    std::thread cancelling =
+        answer(second, [](HWND box, HWND) { ::PostMessageW(box, WM_COMMAND, IDCANCEL, 0); });
+    EXPECT_FALSE(messages.confirm("“a.txt”已存在。要替换它吗？", title, "替换", "取消"));
+    cancelling.join();
+    EXPECT_EQ(second.captions, (std::vector<std::string>{"替换", "取消"}));
+
+    ::DeactivateActCtx(0, cookie);
+    ::ReleaseActCtx(activation);
 }
 
 TEST(Win32Refusing, PlayerSaysItCannotPlayAndHotkeysAreRefused) {
