@@ -152,8 +152,8 @@ class ProgressService {
                                  const std::function<void()>& work) = 0;
 };
 
-// Runs the work right where it is called, with no dialog: for a front-end that has no
-// progress dialog of its own yet. FIXME: the Win32 front-end uses it.
+// Runs the work right where it is called, with no dialog: for tests and for a front-end
+// that has no progress dialog of its own.
 class InlineProgressService final : public ProgressService {
   public:
     void runWithProgress(const std::string&, WorkProgress&,

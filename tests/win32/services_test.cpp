@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h.
+#include <commctrl.h>
+#include <oleacc.h>
 
 #include <atomic>
 #include <functional>
@@ -15,6 +18,7 @@
 #include "platform/win32/dialogs.hpp"
 #include "platform/win32/files.hpp"
 #include "platform/win32/message_box.hpp"
+#include "platform/win32/progress_dialog.hpp"
 #include "platform/win32/refusing.hpp"
 #include "platform/win32/text.hpp"
 #include "support/fakes.hpp"
@@ -337,6 +341,113 @@ TEST(Win32Messages, ConfirmNamesItsButtonsAndCancelsByDefault) {
 
     ::DeactivateActCtx(0, cookie);
     ::ReleaseActCtx(activation);
+}
+
+// The caption of every child of `parent` in order, with its class.
+std::vector<std::string> childrenOf(HWND parent) {
+    std::vector<std::string> out;
+    for (HWND child = ::GetWindow(parent, GW_CHILD); child != nullptr;
+         child = ::GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t cls[64] = {}, text[128] = {};
+        ::GetClassNameW(child, cls, 64);
+        ::GetWindowTextW(child, text, 128);
+        out.push_back(narrow(cls) + ":" + narrow(text));
+    }
+    return out;
+}
+
+std::string focusedText(HWND window) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!::GetGUIThreadInfo(::GetWindowThreadProcessId(window, nullptr), &info) ||
+        info.hwndFocus == nullptr)
+        return {};
+    wchar_t text[64] = {};
+    ::GetWindowTextW(info.hwndFocus, text, 64);
+    return narrow(text);
+}
+
+// Short work ends without a dialog; the tool's window takes no input meanwhile and gets it
+// back afterwards. Long work shows the progress with the cancel button focused; Escape
+// cancels, the dialog says so and goes once the work has stopped.
+TEST(Win32Progress, ShowsLongWorkAndEscapeCancelsIt) {
+    const HWND tool = ::CreateWindowExW(0, L"STATIC", L"tool window", WS_OVERLAPPEDWINDOW, 0, 0,
+                                        200, 100, nullptr, nullptr, nullptr, nullptr);
+    ::ShowWindow(tool, SW_SHOW);
+    Win32ProgressService service(300);
+    const std::string title = "正在保存测试";
+    {
+        WorkProgress progress;
+        bool enabledDuring = true;
+        service.runWithProgress(title, progress, [&] { enabledDuring = ::IsWindowEnabled(tool); });
+        EXPECT_FALSE(enabledDuring);
+        EXPECT_TRUE(::IsWindowEnabled(tool));
+        EXPECT_EQ(::FindWindowW(nullptr, widen(title).c_str()), nullptr);
+    }
+    WorkProgress progress;
+    progress.begin(5, 100);
+    progress.startPart(2);
+    progress.addBytes(20);
+    std::vector<std::string> children;
+    std::string focused, afterEscape, barName;
+    int position = -1;
+    std::thread user([&] {
+        const HWND box = waitForWindow(title);
+        if (box == nullptr) {
+            progress.cancel();
+            return;
+        }
+        ::Sleep(300);
+        children = childrenOf(box);
+        focused = focusedText(box);
+        const HWND bar = ::FindWindowExW(box, nullptr, PROGRESS_CLASSW, nullptr);
+        position = int(::SendMessageW(bar, PBM_GETPOS, 0, 0));
+        // What a screen reader asks the bar for its name.
+        ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        IAccessible* accessible = nullptr;
+        if (::AccessibleObjectFromWindow(bar, OBJID_CLIENT, IID_IAccessible,
+                                         reinterpret_cast<void**>(&accessible)) == S_OK) {
+            VARIANT self;
+            self.vt = VT_I4;
+            self.lVal = CHILDID_SELF;
+            BSTR name = nullptr;
+            if (accessible->get_accName(self, &name) == S_OK && name != nullptr)
+                barName = narrow(name);
+            ::SysFreeString(name);
+            accessible->Release();
+        }
+        ::CoUninitialize();
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        ::GetGUIThreadInfo(::GetWindowThreadProcessId(box, nullptr), &info);
+        ::PostMessageW(info.hwndFocus, WM_KEYDOWN, VK_ESCAPE, 0);
+        ::PostMessageW(info.hwndFocus, WM_KEYUP, VK_ESCAPE, 0);
+        for (int i = 0; i < 100 && !progress.cancelled(); ++i) ::Sleep(20);
+        ::Sleep(300);
+        const HWND label = ::GetWindow(box, GW_CHILD);
+        wchar_t text[128] = {};
+        ::GetWindowTextW(label, text, 128);
+        afterEscape = narrow(text);
+    });
+    bool stopped = false;
+    service.runWithProgress(title, progress, [&] {
+        for (int i = 0; i < 1000 && !progress.cancelled(); ++i) ::Sleep(10);
+        ::Sleep(700);  // still stopping while the dialog says so
+        stopped = true;
+    });
+    user.join();
+    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(progress.cancelled());
+    EXPECT_EQ(children,
+              (std::vector<std::string>{"Static:正在保存第 2 份，共 5 份", "Static:保存进度",
+                                        "msctls_progress32:保存进度", "Button:取消"}));
+    EXPECT_EQ(focused, "取消");
+    EXPECT_EQ(barName, texts::progressBarName);
+    EXPECT_EQ(position, 1000 * (1 + 20) / 105);
+    EXPECT_EQ(afterEscape, texts::progressCancelling);
+    EXPECT_EQ(::FindWindowW(nullptr, widen(title).c_str()), nullptr);
+    EXPECT_TRUE(::IsWindowEnabled(tool));
+    ::DestroyWindow(tool);
 }
 
 TEST(Win32Refusing, PlayerSaysItCannotPlayAndHotkeysAreRefused) {

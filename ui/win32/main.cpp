@@ -16,6 +16,7 @@
 #include "platform/win32/files.hpp"
 #include "platform/win32/link_opener.hpp"
 #include "platform/win32/message_box.hpp"
+#include "platform/win32/progress_dialog.hpp"
 #include "platform/win32/refusing.hpp"
 #include "ui/win32/bind_events.hpp"
 #include "ui/win32/main_window.hpp"
@@ -36,7 +37,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
     ywf::Win32LinkOpener link;
     ywf::RefusingPlayer player(messages);
     ywf::RefusingHotkeyService hotkeys;
-    ywf::InlineProgressService progress;
+    ywf::Win32ProgressService progress;
     ywf::Platform platform{files,  openDialog, folderDialog, messages, clock,
                            random, link,       player,       hotkeys,  progress};
 
