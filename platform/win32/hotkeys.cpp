@@ -8,6 +8,8 @@ namespace {
 
 constexpr UINT_PTR kSubclass = 0x7977;  // this service's subclass of the window
 constexpr std::int32_t kFirstIdentifier = 33000;
+// Registration calls made in the process so far: identifiers are unique process-wide.
+std::int32_t calls = 0;
 
 }  // namespace
 
@@ -39,7 +41,7 @@ UINT Win32HotkeyService::systemModifiers(std::int32_t modifierCode) {
 
 std::int32_t Win32HotkeyService::registerHotkey(FeedbackSink& target, std::int32_t modifierCode,
                                                 std::int32_t keyCode) {
-    const std::int32_t identifier = kFirstIdentifier + ++calls_;
+    const std::int32_t identifier = kFirstIdentifier + ++calls;
     const HWND window = window_ ? window_() : nullptr;
     if (window == nullptr || !::IsWindow(window)) return 0;
     // The watch comes first, so that no press is missed between the two calls.

@@ -47,7 +47,6 @@ class Win32HotkeyService final : public HotkeyService {
         FeedbackSink* target;
     };
     WindowOf window_;
-    std::int32_t calls_ = 0;
     std::map<std::int32_t, Registered> registered_;
     HWND watched_ = nullptr;
 };
