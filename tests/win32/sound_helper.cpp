@@ -105,20 +105,32 @@ std::vector<float> toCueRate(const WavSound& sound) {
     return out;
 }
 
-// How well `cue` matches `signal` at its best lag near `around`: 1 is a perfect match.
-double match(const std::vector<float>& signal, const std::vector<float>& cue, long around) {
+// How well `cue` matches `signal` where it is expected to start (`around`): each of three
+// 0.3 s windows of the cue is looked for near its place on its own, so that a short gap
+// in the capture (Wine's output may drop a little) spoils one window at most; the best
+// window counts. 1 is a perfect match.
+double match(const std::vector<float>& signal, const std::vector<float>& cue, long around,
+             long cueStart) {
+    constexpr long kWindow = 22050 * 3 / 10;
     double best = 0;
-    double cueEnergy = 0;
-    for (const float v : cue) cueEnergy += double(v) * v;
-    for (long lag = around - 1500; lag <= around + 1500; ++lag) {
-        double dot = 0, energy = 0;
-        for (std::size_t i = 0; i < cue.size(); ++i) {
-            const long at = lag + long(i);
-            if (at < 0 || at >= long(signal.size())) continue;
-            dot += double(signal[std::size_t(at)]) * cue[i];
-            energy += double(signal[std::size_t(at)]) * signal[std::size_t(at)];
+    for (long w = 0; w < 3; ++w) {
+        const long from = cueStart + w * kWindow;
+        if (from + kWindow > long(cue.size())) break;
+        double cueEnergy = 0;
+        for (long i = 0; i < kWindow; ++i)
+            cueEnergy += double(cue[std::size_t(from + i)]) * cue[std::size_t(from + i)];
+        if (cueEnergy <= 0) continue;
+        for (long lag = around + w * kWindow - 3000; lag <= around + w * kWindow + 3000; ++lag) {
+            double dot = 0, energy = 0;
+            for (long i = 0; i < kWindow; ++i) {
+                const long at = lag + i;
+                if (at < 0 || at >= long(signal.size())) continue;
+                const double v = signal[std::size_t(at)];
+                dot += v * cue[std::size_t(from + i)];
+                energy += v * v;
+            }
+            if (energy > 0) best = std::max(best, dot / std::sqrt(energy * cueEnergy));
         }
-        if (energy > 0) best = std::max(best, dot / std::sqrt(energy * cueEnergy));
     }
     return best;
 }
@@ -156,8 +168,9 @@ int cues(const char* path) {
             ++i;
             continue;
         }
-        const double s = match(signal, start, long(i) - firstLoud(start));
-        const double e = match(signal, end, long(i) - firstLoud(end));
+        const double s = match(signal, start, long(i), firstLoud(start));
+        const double e = match(signal, end, long(i), firstLoud(end));
+        std::fprintf(stderr, "sound at %.2f s: start %.2f, end %.2f\n", double(i) / 22050, s, e);
         const char* which = s > 0.8 && s > e ? "start" : e > 0.8 ? "end" : "other";
         line += std::string(line.empty() ? "" : " ") + which;
         std::size_t quiet = 0;
