@@ -51,7 +51,7 @@ dismiss() {
 
 # Typed into the dialogs while the tool holds Shift+W, R, U and O system-wide, so the paths
 # hold no capital letters (the tool takes those keys from every program).
-work=$(mktemp -u /tmp/ywf-e2e-XXXXXXXX | tr 'A-Z' 'a-z')
+work=$(mktemp -u /tmp/ywf-e2e-XXXXXXXX | tr '[:upper:]' '[:lower:]')
 mkdir -m 700 "$work"
 tool_pid=""
 cleanup() {

@@ -56,7 +56,7 @@ helper_says() { HOME="$sound_home" wine "$helper" "$@" 2>/dev/null | tr -d '\r';
 
 # Typed into the dialogs while the tool holds Shift+W, R, U and O, so the paths hold no
 # capital letters (the tool takes those keys from every program).
-work=$(mktemp -u /tmp/ywf-sound-XXXXXXXX | tr 'A-Z' 'a-z')
+work=$(mktemp -u /tmp/ywf-sound-XXXXXXXX | tr '[:upper:]' '[:lower:]')
 mkdir -m 700 "$work"
 tool_pid=""
 other_pid=""
