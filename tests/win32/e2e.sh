@@ -49,7 +49,10 @@ dismiss() {
     wait_until window_gone "$1" || fail "'$1' did not close"
 }
 
-work=$(mktemp -d)
+# Typed into the dialogs while the tool holds Shift+W, R, U and O system-wide, so the paths
+# hold no capital letters (the tool takes those keys from every program).
+work=$(mktemp -u /tmp/ywf-e2e-XXXXXXXX | tr '[:upper:]' '[:lower:]')
+mkdir -m 700 "$work"
 tool_pid=""
 cleanup() {
     if [ -n "$tool_pid" ] && kill -0 "$tool_pid" 2>/dev/null; then kill "$tool_pid"; fi

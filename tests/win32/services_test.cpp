@@ -1,5 +1,5 @@
 // The Win32 platform services: whole-file read and write with their faults, the dialogs'
-// kept settings and texts, the refusing player and hotkeys, the clock.
+// kept settings and texts, the clock.
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -19,7 +19,6 @@
 #include "platform/win32/files.hpp"
 #include "platform/win32/message_box.hpp"
 #include "platform/win32/progress_dialog.hpp"
-#include "platform/win32/refusing.hpp"
 #include "platform/win32/text.hpp"
 #include "support/fakes.hpp"
 #include "support/temp_dir.hpp"
@@ -448,26 +447,6 @@ TEST(Win32Progress, ShowsLongWorkAndEscapeCancelsIt) {
     EXPECT_EQ(::FindWindowW(nullptr, widen(title).c_str()), nullptr);
     EXPECT_TRUE(::IsWindowEnabled(tool));
     ::DestroyWindow(tool);
-}
-
-TEST(Win32Refusing, PlayerSaysItCannotPlayAndHotkeysAreRefused) {
-    test::FakeMessages messages;
-    RefusingPlayer player(messages);
-    test::FakeSink sink;
-    player.playMp3("", 0, sink);
-    EXPECT_TRUE(messages.shown.empty()) << "discarding nothing says nothing";
-    player.playMp3("C:\\a.mp3", 10, sink);
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, RefusingPlayer::kCannotPlay);
-    EXPECT_EQ(messages.shown[0].kind, MessageKind::warning);
-    EXPECT_EQ(messages.shown[0].title, texts::warningTitle);
-    EXPECT_EQ(player.mp3PlayState(), 0);
-    EXPECT_FALSE(player.playSoundBytes({}));
-    EXPECT_TRUE(sink.posts.empty());
-
-    RefusingHotkeyService hotkeys;
-    EXPECT_EQ(hotkeys.registerHotkey(sink, 2, 'W'), 0);
-    EXPECT_FALSE(hotkeys.unregisterHotkey(0));
 }
 
 TEST(Win32Clock, SecondAndTicks) {

@@ -1,5 +1,6 @@
 #include "ui/win32/bind_events.hpp"
 
+#include "core/texts.hpp"
 #include "events/events.hpp"
 #include "ui/win32/main_window.hpp"
 
@@ -15,6 +16,15 @@ void bindEvents(Win32MainWindow& window, Tool& tool) {
                 onFeedback(tool, role, p1, p2);
             });
     }
+}
+
+void tellWhenNoHotkeys(Tool& tool) {
+    const auto& slots = tool.state.workSlots;
+    if (slots[Slot::hotkeyBack] != 0 || slots[Slot::hotkeyForward] != 0 ||
+        slots[Slot::hotkeyMarkStart] != 0 || slots[Slot::hotkeyMarkEnd] != 0) {
+        return;
+    }
+    tool.platform.messages.showMessage(kNoHotkeys, MessageKind::warning, texts::warningTitle);
 }
 
 }  // namespace ywf

@@ -14,10 +14,11 @@
 #include "platform/win32/clock.hpp"
 #include "platform/win32/dialogs.hpp"
 #include "platform/win32/files.hpp"
+#include "platform/win32/hotkeys.hpp"
 #include "platform/win32/link_opener.hpp"
 #include "platform/win32/message_box.hpp"
 #include "platform/win32/progress_dialog.hpp"
-#include "platform/win32/refusing.hpp"
+#include "platform/win32/system_player.hpp"
 #include "ui/win32/bind_events.hpp"
 #include "ui/win32/main_window.hpp"
 
@@ -35,25 +36,28 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
     ywf::Win32FolderDialog folderDialog;
     ywf::Win32MessageService messages;
     ywf::Win32LinkOpener link;
-    ywf::RefusingPlayer player(messages);
-    ywf::RefusingHotkeyService hotkeys;
+    // The window is made below; the hotkeys are registered on it in the created event.
+    std::unique_ptr<ywf::Win32MainWindow> window;
+    ywf::Win32HotkeyService hotkeys([&window] { return window ? window->handle() : nullptr; });
+    const std::unique_ptr<ywf::Player> player = ywf::makeSystemPlayer();
     ywf::Win32ProgressService progress;
     ywf::Platform platform{files,  openDialog, folderDialog, messages, clock,
-                           random, link,       player,       hotkeys,  progress};
+                           random, link,       *player,      hotkeys,  progress};
 
     ywf::ToolState state;
-    auto window = std::make_unique<ywf::Win32MainWindow>();
+    window = std::make_unique<ywf::Win32MainWindow>();
     ywf::Tool tool{state, *window, platform};
     ywf::bindEvents(*window, tool);
 
     ywf::onWindowCreated(tool);
     window->show(showCommand);
+    ywf::tellWhenNoHotkeys(tool);
     const int result = window->run();
 
     // Closing ran the will-be-destroyed event and ended the loop. The exit routine
     // releases the tool state, then the player stops; the window goes last.
     state.release();
-    player.stopPlaying();
+    player->stopPlaying();
     window.reset();
     if (SUCCEEDED(com)) ::CoUninitialize();
     return result;

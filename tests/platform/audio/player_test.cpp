@@ -8,8 +8,13 @@
 
 #include "platform/audio/frame_map.hpp"
 #include "platform/audio/mp3_player.hpp"
+#ifdef _WIN32
+#include "platform/win32/acm_decoder.hpp"
+#include "platform/win32/file_source.hpp"
+#else
 #include "platform/mpg123/mpg123_decoder.hpp"
 #include "platform/posix/file_source.hpp"
+#endif
 #include "support/audio.hpp"
 #include "support/mix_log.hpp"
 
@@ -24,15 +29,24 @@ using test::RecordingSink;
 // while a player runs at the test clock's speed.
 constexpr auto kQuiet = 300ms;
 
+// The same contract with each system's decoder and file reads.
+#ifdef _WIN32
+using FileOpener = Win32FileSourceOpener;
+constexpr auto kMakeDecoder = &AcmMp3Decoder::make;
+#else
+using FileOpener = PosixFileSourceOpener;
+constexpr auto kMakeDecoder = &Mpg123Decoder::make;
+#endif
+
 // No device: the stand-in clock plays 40 seconds a second, so a fixture takes ~0.1 s.
 // The sink comes first so that it outlives the player's threads.
 class PlayerTest : public ::testing::Test {
   protected:
     RecordingSink sink;
     test::MixLog log;  // attached by the tests that read it
-    PosixFileSourceOpener files;
+    FileOpener files;
     AudioOutput output{std::make_unique<ClockedDevice>(40.0)};
-    Mp3PlayerService player{output, files, &Mpg123Decoder::make};
+    Mp3PlayerService player{output, files, kMakeDecoder};
 };
 
 // 0, 1, 2, ... up to `last`, one step at a time.
