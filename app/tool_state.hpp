@@ -55,6 +55,13 @@ struct ToolState {
     Text sourceName;                // the file-name part of sourcePath
     WorkSlots workSlots;            // see Slot
     bool equalPartsToggle = false;  // mirror of the equal-parts check box
+    // Whether the user set each mark with its hotkey since the bytes were loaded.
+    bool startMarked = false;
+    bool endMarked = false;
+    // The global hotkeys were released by the user (the suspend item is ticked).
+    bool hotkeysSuspended = false;
+    // What the current frame-range playback is, for what is said when it plays out.
+    enum class RangePlay { none, selection, preview } rangePlay = RangePlay::none;
     // Made on the first mark after a load; dropped whenever the bytes change.
     std::optional<SourceFrames> sourceFrames;
 
@@ -63,6 +70,8 @@ struct ToolState {
         sourcePath.clear();
         sourceBytes.clear();
         sourceFrames.reset();
+        startMarked = false;
+        endMarked = false;
     }
     bool sourceLoaded() const { return !sourcePath.empty(); }
     // The frame map of sourceBytes, made on first use after they change; null when they

@@ -33,6 +33,10 @@ class Window {
     // presses. Both deliver on the GUI thread.
     virtual FeedbackSink& positionLabel() = 0;
     virtual FeedbackSink& hotkeyLabel() = 0;
+
+    // A spoken report: shown in the status line, where a screen reader's review finds it
+    // again, and spoken through the user's screen reader where the platform allows.
+    virtual void report(const std::string& text) = 0;
 };
 
 }  // namespace ywf

@@ -14,8 +14,8 @@ void playCommand(Tool& tool);    // MenuItem::play
 void stopCommand(Tool& tool);    // MenuItem::stop
 void pauseCommand(Tool& tool);   // MenuItem::pause
 void resumeCommand(Tool& tool);  // MenuItem::resume
-// The feedback event of 标签1: a position report in whole percent (the second value is
-// always 0).
+// The feedback event of 标签1: a position report in whole percent; the second value is
+// kRangePlayed on the last report of a frame range played out, 0 otherwise.
 void onPositionReport(Tool& tool, std::int32_t percent, std::int32_t unused);
 
 // The window's created event: Shift+W, Shift+R, Shift+U, Shift+O, in that order.

@@ -84,10 +84,12 @@ void onHotkey(Tool& tool, std::int32_t identifier, std::int32_t /*unused*/) {
     }
     if (identifier == slots[Slot::hotkeyMarkStart] && playing(tool)) {
         slots[Slot::markStart] = startMarkFor(tool.state, slots[Slot::playPercent]);
+        tool.state.startMarked = true;
         tool.platform.player.playSoundBytes(markStartCue());
     }
     if (identifier == slots[Slot::hotkeyMarkEnd] && playing(tool)) {
         slots[Slot::markEnd] = endMarkFor(tool.state, slots[Slot::playPercent]);
+        tool.state.endMarked = true;
         tool.platform.player.playSoundBytes(markEndCue());
     }
 }

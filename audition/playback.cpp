@@ -1,8 +1,10 @@
 #include "audition/audition.hpp"
+#include "audition/reports.hpp"
 
 namespace ywf {
 
 void playCommand(Tool& tool) {
+    tool.state.rangePlay = ToolState::RangePlay::none;
     if (!tool.state.sourceLoaded()) return;
     tool.platform.player.playMp3(tool.state.sourcePath, 0, tool.window.positionLabel());
 }
@@ -21,8 +23,9 @@ void resumeCommand(Tool& tool) {
     if (player.mp3PlayState() == -1) player.resumeMp3();
 }
 
-void onPositionReport(Tool& tool, std::int32_t percent, std::int32_t /*unused*/) {
+void onPositionReport(Tool& tool, std::int32_t percent, std::int32_t played) {
     if (percent >= 0) tool.state.workSlots[Slot::playPercent] = percent;
+    if (played == kRangePlayed) onRangePlayed(tool);
 }
 
 }  // namespace ywf

@@ -97,7 +97,8 @@ constexpr std::array<MenuDescription, 2> kMenus = {{
 }};
 
 constexpr WindowDescription kMainWindow = {
-    texts::windowCaption, 380, 250, kControls, kLabels, kMenus, "通用对话框1",
+    texts::windowCaption, 380, 250, kControls, kLabels, kMenus, "通用对话框1", "状态",
+    {8, 174, 364, 18},
 };
 
 // describe() finds a control or a label at the index of its role.

@@ -88,6 +88,10 @@ struct WindowDescription {
     std::span<const LabelDescription> labels;
     std::span<const MenuDescription> menus;  // in menu-bar order
     const char* openDialogName;              // the file dialog component
+    // The status line below the buttons: the last report's text, read-only, outside the
+    // tab order, for a screen reader's review.
+    const char* statusLineName;
+    Rect statusLine;
 };
 
 const WindowDescription& mainWindowDescription();

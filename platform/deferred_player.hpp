@@ -21,6 +21,13 @@ class DeferredPlayer final : public Player {
     void playMp3(const std::string& path, std::int32_t startPercent, FeedbackSink& sink) override {
         player().playMp3(path, startPercent, sink);
     }
+    void playMp3Frames(const std::string& path, std::uint64_t fromFrame, std::uint64_t toFrame,
+                       FeedbackSink& sink) override {
+        player().playMp3Frames(path, fromFrame, toFrame, sink);
+    }
+    std::optional<std::uint64_t> heardFrame() override {
+        return real_ ? real_->heardFrame() : std::nullopt;
+    }
     std::int32_t mp3PlayState() override { return real_ ? real_->mp3PlayState() : 0; }
     void pauseMp3() override { player().pauseMp3(); }
     void resumeMp3() override { player().resumeMp3(); }

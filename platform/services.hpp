@@ -215,6 +215,9 @@ class LinkOpener {
     virtual void openLink(const std::string& link) = 0;
 };
 
+// The second value of the last report of playMp3Frames: the range was played to its end.
+inline constexpr std::int32_t kRangePlayed = 1;
+
 // The MP3 player service and the sound from memory, sharing one audio output.
 class Player {
   public:
@@ -222,6 +225,14 @@ class Player {
     // Discards the current player first, even for an empty path. Reports go to `sink`.
     virtual void playMp3(const std::string& path, std::int32_t startPercent,
                          FeedbackSink& sink) = 0;
+    // Plays frames [fromFrame, toFrame) of the file's frame map (toFrame beyond the last
+    // frame means to the end). Reports go to `sink` like playMp3's; when it plays out, the
+    // last report is (the percent of toFrame, kRangePlayed) and the state becomes 0.
+    virtual void playMp3Frames(const std::string& path, std::uint64_t fromFrame,
+                               std::uint64_t toFrame, FeedbackSink& sink) = 0;
+    // The frame heard now: the start frame plus the frames whose sound the mixer has
+    // taken; nullopt when no player is current or its frames are not mapped yet.
+    virtual std::optional<std::uint64_t> heardFrame() = 0;
     // 1 playing, -1 paused, 0 otherwise.
     virtual std::int32_t mp3PlayState() = 0;
     virtual void pauseMp3() = 0;

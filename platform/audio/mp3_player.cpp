@@ -1,6 +1,7 @@
 #include "platform/audio/mp3_player.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -49,14 +50,21 @@ struct Mp3PlayerService::MapCache {
     }
 };
 
+// Where a session starts and stops: at a percent, to the end, or a frame range.
+struct Mp3PlayerService::Range {
+    std::int32_t percent = 0;
+    std::optional<std::uint64_t> fromFrame;  // instead of the percent
+    std::optional<std::uint64_t> toFrame;    // stop before this frame
+};
+
 class Mp3PlayerService::Session {
   public:
-    Session(std::string path, std::unique_ptr<mp3::ByteSource> source, std::int32_t percent,
+    Session(std::string path, std::unique_ptr<mp3::ByteSource> source, Range range,
             std::shared_ptr<MapCache> maps, Mp3DecoderMaker decoders, FeedbackSink& sink,
             std::unique_ptr<StreamVoice> voice, double leadSeconds)
         : path_(std::move(path)),
           source_(std::move(source)),
-          percent_(percent),
+          range_(range),
           maps_(std::move(maps)),
           decoders_(std::move(decoders)),
           sink_(sink),
@@ -79,6 +87,12 @@ class Mp3PlayerService::Session {
     std::int32_t state() {
         std::lock_guard lock(mutex_);
         return state_;
+    }
+
+    std::optional<std::uint64_t> heardFrame() const {
+        const std::uint64_t frame = heardFrame_.load();
+        if (frame == kUnknown) return std::nullopt;
+        return frame;
     }
 
     void pause() {
@@ -123,6 +137,7 @@ class Mp3PlayerService::Session {
         while (!frameEnds_.empty() && frameEnds_.front() <= consumed) {
             frameEnds_.pop_front();
             ++heard_;
+            heardFrame_.store(startFrame_ + heard_);
             if (!post(mp3::percentOf(startFrame_ + heard_, total_))) return false;
         }
         return true;
@@ -136,7 +151,11 @@ class Mp3PlayerService::Session {
         cv_.wait(lock, [&] { return state_ != -1 || cancelled_; });
         if (cancelled_) return;
         state_ = 0;
-        sink_.post(100, 0);
+        if (range_.toFrame) {
+            sink_.post(mp3::percentOf(std::min(*range_.toFrame, total_), total_), kRangePlayed);
+        } else {
+            sink_.post(100, 0);
+        }
     }
 
     // Decoder thread.
@@ -144,8 +163,11 @@ class Mp3PlayerService::Session {
         const auto map = maps_->get(path_, *source_);
         if (!map || cancelled()) return finish();
         total_ = map->frames();
-        startFrame_ = map->frameAt(percent_);
-        if (startFrame_ >= total_) return finish();
+        startFrame_ =
+            range_.fromFrame ? std::min(*range_.fromFrame, total_) : map->frameAt(range_.percent);
+        const std::uint64_t stopFrame = range_.toFrame ? std::min(*range_.toFrame, total_) : total_;
+        heardFrame_.store(startFrame_);
+        if (startFrame_ >= stopFrame) return finish();
         // The start position goes out at once, even if no frame decodes after it.
         if (!post(mp3::percentOf(startFrame_, total_))) return;
         auto decoder = decoders_();
@@ -174,6 +196,7 @@ class Mp3PlayerService::Session {
                         --skip;
                         break;
                     }
+                    if (startFrame_ + frameEnds_.size() + heard_ >= stopFrame) return finish();
                     const auto samples = decoder->samples();
                     const auto frames =
                         samples.size() / std::size_t(std::max(decoder->channels(), 1));
@@ -203,7 +226,7 @@ class Mp3PlayerService::Session {
     // Set before the thread starts, then read only.
     const std::string path_;
     const std::unique_ptr<mp3::ByteSource> source_;
-    const std::int32_t percent_;
+    const Range range_;
     const std::shared_ptr<MapCache> maps_;
     const Mp3DecoderMaker decoders_;
     FeedbackSink& sink_;
@@ -213,7 +236,9 @@ class Mp3PlayerService::Session {
     // Decoder thread only.
     std::uint64_t total_ = 1;
     std::uint64_t startFrame_ = 0;
-    std::uint64_t heard_ = 0;              // frames whose sound the mixer has taken
+    std::uint64_t heard_ = 0;  // frames whose sound the mixer has taken
+    static constexpr std::uint64_t kUnknown = ~std::uint64_t{0};
+    std::atomic<std::uint64_t> heardFrame_{kUnknown};  // startFrame_ + heard_, any thread
     std::deque<std::uint64_t> frameEnds_;  // sound frames written up to each MP3 frame's end
 
     std::mutex mutex_;
@@ -238,14 +263,26 @@ Mp3PlayerService::~Mp3PlayerService() {
 
 void Mp3PlayerService::playMp3(const std::string& path, std::int32_t startPercent,
                                FeedbackSink& sink) {
+    start(path, Range{std::clamp(startPercent, 0, 100), {}, {}}, sink);
+}
+
+void Mp3PlayerService::playMp3Frames(const std::string& path, std::uint64_t fromFrame,
+                                     std::uint64_t toFrame, FeedbackSink& sink) {
+    start(path, Range{0, fromFrame, toFrame}, sink);
+}
+
+void Mp3PlayerService::start(const std::string& path, const Range& range, FeedbackSink& sink) {
     current_.reset();
     if (path.empty()) return;
     auto source = files_.open(path);
     // A quick look for the first frame, so that a file that is no MP3 plays at no time.
     if (!source || !mp3::scan(*source)) return;
-    current_ =
-        std::make_unique<Session>(path, std::move(source), std::clamp(startPercent, 0, 100), maps_,
-                                  decoders_, sink, output_.addStream(), options_.leadSeconds);
+    current_ = std::make_unique<Session>(path, std::move(source), range, maps_, decoders_, sink,
+                                         output_.addStream(), options_.leadSeconds);
+}
+
+std::optional<std::uint64_t> Mp3PlayerService::heardFrame() {
+    return current_ ? current_->heardFrame() : std::nullopt;
 }
 
 std::int32_t Mp3PlayerService::mp3PlayState() {

@@ -34,16 +34,21 @@ class Mp3PlayerService final : public Player {
 
     // GUI thread, like every call below.
     void playMp3(const std::string& path, std::int32_t startPercent, FeedbackSink& sink) override;
+    void playMp3Frames(const std::string& path, std::uint64_t fromFrame, std::uint64_t toFrame,
+                       FeedbackSink& sink) override;
+    std::optional<std::uint64_t> heardFrame() override;
     std::int32_t mp3PlayState() override;
     void pauseMp3() override;
     void resumeMp3() override;
     void stopPlaying() override;
     bool playSoundBytes(ByteView wav) override;
 
+    struct Range;     // where a player starts and stops
     class Session;    // one player: its file, its decoder thread and its voice
     struct MapCache;  // the last file's frame map, shared with the players
 
   private:
+    void start(const std::string& path, const Range& range, FeedbackSink& sink);
     AudioOutput& output_;
     mp3::ByteSourceOpener& files_;
     Mp3DecoderMaker decoders_;

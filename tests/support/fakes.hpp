@@ -61,6 +61,7 @@ class FakeWindow final : public Window {
     void setBackgroundColour(std::uint32_t colour) override { background = colour; }
     FeedbackSink& positionLabel() override { return positionSink; }
     FeedbackSink& hotkeyLabel() override { return hotkeySink; }
+    void report(const std::string& text) override { reports.push_back(text); }
 
     static const char* name(MenuItem item) {
         switch (item) {
@@ -86,6 +87,7 @@ class FakeWindow final : public Window {
     std::string edit;
     std::uint32_t background = kDefaultColour;
     std::vector<std::string> log;
+    std::vector<std::string> reports;
     FakeSink positionSink, hotkeySink;
 };
 
@@ -236,6 +238,17 @@ class FakePlayer final : public Player {
         state = path.empty() ? 0 : 1;
         lastSink = &sink;
     }
+    void playMp3Frames(const std::string& path, std::uint64_t from, std::uint64_t to,
+                       FeedbackSink& sink) override {
+        calls.push_back("frames " + path + " " + std::to_string(from) + " " + std::to_string(to));
+        state = path.empty() ? 0 : 1;
+        heard = from;
+        lastSink = &sink;
+    }
+    std::optional<std::uint64_t> heardFrame() override {
+        if (state == 0) return std::nullopt;
+        return heard;
+    }
     std::int32_t mp3PlayState() override {
         ++stateQueries;
         return state;
@@ -257,6 +270,7 @@ class FakePlayer final : public Player {
         return true;
     }
     std::int32_t state = 0;
+    std::uint64_t heard = 0;  // the frame heard while state is not 0
     int stateQueries = 0;
     FeedbackSink* lastSink = nullptr;
     std::vector<std::string> calls;

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
@@ -146,6 +147,20 @@ void MainWindow::buildControls(QWidget* client) {
     for (const LabelDescription& d : mainWindowDescription().labels) {
         labels_[static_cast<std::size_t>(d.role)] = new FeedbackLabel(d.objectName, this);
     }
+
+    const WindowDescription& window = mainWindowDescription();
+    statusLine_ = new QLabel(client);
+    statusLine_->setObjectName(qs(window.statusLineName));
+    statusLine_->setAccessibleName(qs(window.statusLineName));
+    statusLine_->setGeometry(window.statusLine.left, window.statusLine.top, window.statusLine.width,
+                             window.statusLine.height);
+    statusLine_->setFocusPolicy(Qt::NoFocus);
+    statusLine_->setTextInteractionFlags(Qt::NoTextInteraction);
+}
+
+void MainWindow::report(const std::string& text) {
+    statusLine_->setText(QString::fromStdString(text));
+    statusLine_->setAccessibleDescription(QString::fromStdString(text));
 }
 
 // Outer size with the frame included, centred on the screen. The frame's size is known

@@ -11,6 +11,7 @@
 
 class QAbstractButton;
 class QAction;
+class QLabel;
 class QMenu;
 class QRadioButton;
 
@@ -37,6 +38,8 @@ class MainWindow final : public QMainWindow, public Window {
     void setBackgroundColour(std::uint32_t colour) override;
     FeedbackSink& positionLabel() override { return feedbackLabel(Label::position); }
     FeedbackSink& hotkeyLabel() override { return feedbackLabel(Label::hotkey); }
+    void report(const std::string& text) override;
+    QLabel* statusLine() const { return statusLine_; }
 
     // The widgets whose events are bound.
     QWidget* control(Control control) const;
@@ -73,6 +76,7 @@ class MainWindow final : public QMainWindow, public Window {
 
     // Every widget here is owned by Qt's parent tree. GUI thread only.
     QWidget* client_ = nullptr;
+    QLabel* statusLine_ = nullptr;
     std::array<QWidget*, kControlCount> controls_{};    // by role, which is the tab order
     std::array<FeedbackLabel*, kLabelCount> labels_{};  // by role
     std::array<QAction*, kMenuItemCount> actions_{};    // by role

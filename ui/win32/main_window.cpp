@@ -181,6 +181,13 @@ void Win32MainWindow::buildControls() {
     for (const LabelDescription& d : mainWindowDescription().labels) {
         labels_[static_cast<std::size_t>(d.role)] = std::make_unique<FeedbackWindow>(d.objectName);
     }
+    const Rect& s = mainWindowDescription().statusLine;
+    statusLine_ = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT, s.left,
+                                    s.top, s.width, s.height, hwnd_, nullptr, instance, nullptr);
+}
+
+void Win32MainWindow::report(const std::string& text) {
+    ::SetWindowTextW(statusLine_, win32::widen(text).c_str());
 }
 
 // Places the controls at the description's client geometry scaled to `dpi`, in the
@@ -203,6 +210,10 @@ void Win32MainWindow::layout(UINT dpi) {
         ::SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     }
     ::SendMessageW(numberEditLabel_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    const Rect& s = mainWindowDescription().statusLine;
+    ::SetWindowPos(statusLine_, nullptr, scaled(s.left, dpi), scaled(s.top, dpi),
+                   scaled(s.width, dpi), scaled(s.height, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SendMessageW(statusLine_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     if (ownFont_) ::DeleteObject(font_);
     font_ = font;
     ownFont_ = own;

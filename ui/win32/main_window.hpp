@@ -34,6 +34,8 @@ class Win32MainWindow final : public Window {
     void setBackgroundColour(std::uint32_t colour) override;
     FeedbackSink& positionLabel() override { return feedbackLabel(Label::position); }
     FeedbackSink& hotkeyLabel() override { return feedbackLabel(Label::hotkey); }
+    void report(const std::string& text) override;
+    HWND statusLine() const { return statusLine_; }
 
     // What the events are bound to. The close handler runs once, when the window is
     // closed, before it goes away (the will-be-destroyed event); no handler refuses it.
@@ -72,6 +74,7 @@ class Win32MainWindow final : public Window {
     HWND hwnd_ = nullptr;
     std::array<HWND, kControlCount> controls_{};  // by role, which is the tab order
     HWND numberEditLabel_ = nullptr;              // names the edit box for screen readers
+    HWND statusLine_ = nullptr;                   // the last report, outside the tab order
     std::array<std::unique_ptr<FeedbackWindow>, kLabelCount> labels_;
     HMENU menuBar_ = nullptr;
     HACCEL accelerators_ = nullptr;

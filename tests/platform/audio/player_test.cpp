@@ -157,6 +157,53 @@ TEST_F(PlayerTest, SeekStartsAtTheMapsFrameAndPlaysToTheEnd) {
     }
 }
 
+// A frame range plays exactly frames [from, to) of the map, the frames a cut between the
+// two frames' offsets holds; its last report carries kRangePlayed, after state 0. The
+// frame heard is known while it plays and ends at `to`.
+TEST_F(PlayerTest, FrameRangePlaysExactlyItsFramesThenSaysSo) {
+    log.attach(output);
+    for (const char* name :
+         {"cbr_mono_44k.mp3", "vbr_stereo_44k_xing.mp3", "vbr_noheader_44k.mp3"}) {
+        const auto bytes = readBytes(fixture(name));
+        const auto map = mp3::mapFrames(mp3::MemorySource(bytes));
+        ASSERT_TRUE(map) << name;
+        const std::uint64_t t = map->frames();
+        for (const auto& [from, to] : std::vector<std::pair<std::uint64_t, std::uint64_t>>{
+                 {0, t / 3}, {t / 4, t / 2}, {t - 5, t}, {t / 2, t + 50}}) {
+            struct EndSink final : FeedbackSink {
+                void post(std::int32_t p1, std::int32_t p2) override {
+                    std::lock_guard lock(mutex);
+                    posts.emplace_back(p1, p2);
+                    cv.notify_all();
+                }
+                std::mutex mutex;
+                std::condition_variable cv;
+                std::vector<std::pair<std::int32_t, std::int32_t>> posts;
+            } rangeSink;
+            const std::size_t start = log.size();
+            player.playMp3Frames(fixture(name), from, to, rangeSink);
+            {
+                std::unique_lock lock(rangeSink.mutex);
+                ASSERT_TRUE(rangeSink.cv.wait_for(lock, 30s,
+                                                  [&] {
+                                                      return !rangeSink.posts.empty() &&
+                                                             rangeSink.posts.back().second ==
+                                                                 kRangePlayed;
+                                                  }))
+                    << name << " " << from;
+                EXPECT_EQ(rangeSink.posts.back().first, mp3::percentOf(std::min(to, t), t));
+            }
+            EXPECT_EQ(player.mp3PlayState(), 0);
+            EXPECT_EQ(player.heardFrame(), std::min(to, t)) << name << " " << from;
+            player.stopPlaying();
+            std::uint64_t played = 0;
+            for (const auto& e : log.since(start)) played += e.streamFrames;
+            EXPECT_EQ(played, (std::min(to, t) - from) * 1152) << name << " " << from << "-" << to;
+        }
+    }
+    EXPECT_EQ(player.heardFrame(), std::nullopt);
+}
+
 // Reports follow what the mixer has taken, not what was decoded: when percentage r is
 // posted, the sound of the first ceil(r × T / 100) frames has gone to the device.
 TEST_F(PlayerTest, ReportsFollowTheSoundTheMixerTook) {
