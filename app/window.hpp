@@ -19,6 +19,8 @@ class Window {
 
     virtual void setMenuItemEnabled(MenuItem item, bool enabled) = 0;
     virtual bool isMenuItemEnabled(MenuItem item) const = 0;
+    // For a checkable item: shows or clears its tick.
+    virtual void setMenuItemChecked(MenuItem item, bool checked) = 0;
     // TXT mode is exactly the disabled state of the Play item.
     bool isPlayItemDisabled() const { return !isMenuItemEnabled(MenuItem::play); }
 

@@ -220,11 +220,13 @@ void toggleHotkeySuspension(Tool& tool) {
             state.workSlots[slot] = 0;
         }
         state.hotkeysSuspended = true;
+        tool.window.setMenuItemChecked(MenuItem::suspendHotkeys, true);
         tool.window.report(hotkeysSuspended);
         return;
     }
     registerHotkeys(tool);
     state.hotkeysSuspended = false;
+    tool.window.setMenuItemChecked(MenuItem::suspendHotkeys, false);
     std::string refused;
     const std::array<std::pair<Slot, const char*>, 4> keys = {{{Slot::hotkeyBack, "Shift+W"},
                                                                {Slot::hotkeyForward, "Shift+R"},

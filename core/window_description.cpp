@@ -91,9 +91,28 @@ constexpr std::array<MenuItemDescription, 1> kAboutItems = {{
     {MenuItem::help, "s说明(和s)", {}},
 }};
 
-constexpr std::array<MenuDescription, 2> kMenus = {{
+// Ctrl shortcuts that no other item uses, that leave the number box's editing keys alone
+// (Ctrl+A/C/V/X/Z/Y, and Ctrl+D/E/H/K/U of some platforms' line editing) and the screen
+// readers' Insert and CapsLock keys; the letters follow the global keys where they can:
+// W back, R forward, O the end mark.
+constexpr std::array<MenuItemDescription, 11> kReportItems = {{
+    {MenuItem::reportPosition, "i报告播放位置(和i)", {'I'}},
+    {MenuItem::reportMarks, "m报告标记(和m)", {'M'}},
+    {MenuItem::playSelection, "l播放选区(和l)", {'L'}},
+    {MenuItem::playAfterStart, "b试听开始标记后3秒(和b)", {'B'}},
+    {MenuItem::playBeforeEnd, "o试听结束标记前3秒(和o)", {'O'}},
+    {MenuItem::back1, "w后退1秒(和w)", {'W'}},
+    {MenuItem::forward1, "r前进1秒(和r)", {'R'}},
+    {MenuItem::back10, "s后退10秒(和s)", {'S'}},
+    {MenuItem::forward10, "f前进10秒(和f)", {'F'}},
+    {MenuItem::suspendHotkeys, "g暂停全局热键(和g)", {'G'}, true},
+    {MenuItem::listShortcuts, "n快捷键列表(和n)", {'N'}},
+}};
+
+constexpr std::array<MenuDescription, 3> kMenus = {{
     {"fileMenu", "f文件(和f)", kFileItems},
     {"aboutMenu", "g关于(和g)", kAboutItems},
+    {"reportMenu", "b播报(和b)", kReportItems},
 }};
 
 constexpr WindowDescription kMainWindow = {

@@ -33,8 +33,26 @@ enum class Label {
 inline constexpr int kLabelCount = 2;
 
 // The menu items that run a handler, by what they do.
-enum class MenuItem { play, stop, pause, resume, help };
-inline constexpr int kMenuItemCount = 5;
+enum class MenuItem {
+    play,
+    stop,
+    pause,
+    resume,
+    help,
+    // "b播报(和b)": reports and checks by ear.
+    reportPosition,
+    reportMarks,
+    playSelection,
+    playAfterStart,
+    playBeforeEnd,
+    back1,
+    forward1,
+    back10,
+    forward10,
+    suspendHotkeys,  // checkable, unticked at start
+    listShortcuts,
+};
+inline constexpr int kMenuItemCount = 16;
 
 // The four playback items of the first menu, in menu order; they are always enabled or
 // disabled together.
@@ -72,6 +90,7 @@ struct MenuItemDescription {
     MenuItem role;
     const char* caption;
     Shortcut shortcut;
+    bool checkable = false;  // shows a tick; unticked at start
 };
 
 struct MenuDescription {

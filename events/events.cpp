@@ -2,6 +2,7 @@
 
 #include "app/mode_switch.hpp"
 #include "audition/audition.hpp"
+#include "audition/reports.hpp"
 #include "info/info.hpp"
 #include "intake/intake.hpp"
 #include "split/split.hpp"
@@ -50,6 +51,28 @@ void onMenuItem(Tool& tool, MenuItem item) {
             return resumeCommand(tool);
         case MenuItem::help:
             return showHelp(tool);
+        case MenuItem::reportPosition:
+            return reportPosition(tool);
+        case MenuItem::reportMarks:
+            return reportMarks(tool);
+        case MenuItem::playSelection:
+            return playSelection(tool);
+        case MenuItem::playAfterStart:
+            return playAfterStartMark(tool);
+        case MenuItem::playBeforeEnd:
+            return playBeforeEndMark(tool);
+        case MenuItem::back1:
+            return stepSeconds(tool, -1);
+        case MenuItem::forward1:
+            return stepSeconds(tool, 1);
+        case MenuItem::back10:
+            return stepSeconds(tool, -10);
+        case MenuItem::forward10:
+            return stepSeconds(tool, 10);
+        case MenuItem::suspendHotkeys:
+            return toggleHotkeySuspension(tool);
+        case MenuItem::listShortcuts:
+            return listShortcuts(tool);
     }
 }
 

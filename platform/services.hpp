@@ -243,6 +243,14 @@ class Player {
     virtual bool playSoundBytes(ByteView wav) = 0;
 };
 
+// Speaks a short text at once through the user's screen reader, or the system's speech
+// where no screen reader takes it. False when it could not be handed on.
+class Announcer {
+  public:
+    virtual ~Announcer() = default;
+    virtual bool announce(const std::string& text) = 0;
+};
+
 // System-wide hotkeys. Modifier codes: 1 Ctrl, 2 Shift, 4 Alt, sums for combinations.
 // Key codes are those of the capital letters ('W' is 87).
 class HotkeyService {

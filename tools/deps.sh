@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev libsdl2-dev libmpg123-dev libxcb1-dev libxcb-keysyms1-dev
+  qt6-base-dev libsdl2-dev libmpg123-dev libxcb1-dev libxcb-keysyms1-dev libspeechd-dev
   libgtest-dev libgmock-dev
   fonts-wqy-microhei
   xvfb xdotool x11-utils imagemagick

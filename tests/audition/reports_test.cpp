@@ -250,6 +250,7 @@ TEST_F(Reports, SuspendAndResumeTheGlobalHotkeys) {
     EXPECT_EQ(t.hotkeys.released, first);
     EXPECT_FALSE(anyHotkeyRegistered(t.state));
     EXPECT_EQ(lastReport(), hotkeysSuspended);
+    EXPECT_TRUE(t.window.ticked[MenuItem::suspendHotkeys]);
 
     load(3000);
     playAt(10);
@@ -260,6 +261,7 @@ TEST_F(Reports, SuspendAndResumeTheGlobalHotkeys) {
     toggleHotkeySuspension(t.tool);
     EXPECT_FALSE(t.state.hotkeysSuspended);
     EXPECT_EQ(lastReport(), hotkeysResumed);
+    EXPECT_FALSE(t.window.ticked[MenuItem::suspendHotkeys]);
     const std::vector<std::pair<std::int32_t, std::int32_t>> keys = {
         {2, 'W'}, {2, 'R'}, {2, 'U'}, {2, 'O'}, {2, 'W'}, {2, 'R'}, {2, 'U'}, {2, 'O'}};
     EXPECT_EQ(t.hotkeys.registered, keys);

@@ -36,8 +36,7 @@ class FakeSink final : public FeedbackSink {
 class FakeWindow final : public Window {
   public:
     FakeWindow() {
-        for (auto item : kPlaybackItems) menu[item] = true;
-        menu[MenuItem::help] = true;
+        for (int i = 0; i < kMenuItemCount; ++i) menu[MenuItem(i)] = true;
         for (const ControlDescription& c : mainWindowDescription().controls) {
             enabled[c.role] = true;
             checked[c.role] = c.checked;
@@ -48,6 +47,7 @@ class FakeWindow final : public Window {
         log.push_back(std::string(on ? "enable menu " : "disable menu ") + name(item));
     }
     bool isMenuItemEnabled(MenuItem item) const override { return menu.at(item); }
+    void setMenuItemChecked(MenuItem item, bool on) override { ticked[item] = on; }
     void setControlEnabled(Control c, bool on) override {
         enabled[c] = on;
         log.push_back(std::string(on ? "enable " : "disable ") + name(c));
@@ -75,6 +75,8 @@ class FakeWindow final : public Window {
                 return "resume";
             case MenuItem::help:
                 return "help";
+            default:
+                return describe(item).caption;
         }
         return "?";
     }
@@ -82,6 +84,7 @@ class FakeWindow final : public Window {
     static const char* name(Control c) { return describe(c).objectName; }
 
     std::map<MenuItem, bool> menu;
+    std::map<MenuItem, bool> ticked;
     std::map<Control, bool> enabled;
     std::map<Control, bool> checked;
     std::string edit;

@@ -369,6 +369,36 @@ TEST_F(Win32Window, AccessibleNamesAreTheCaptions) {
     EXPECT_STREQ(describe(Control::numberEdit).accessibleName, texts::numberEditName);
 }
 
+// The status line holds the last report below the buttons, takes no Tab stop; the
+// suspend item shows its tick.
+TEST_F(Win32Window, StatusLineAndTickedItem) {
+    const Rect& s = mainWindowDescription().statusLine;
+    const HWND status = window.statusLine();
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(::GetWindowLongPtrW(status, GWL_STYLE) & WS_TABSTOP, 0);
+    RECT r{};
+    ::GetWindowRect(status, &r);
+    ::MapWindowPoints(HWND_DESKTOP, window.handle(), reinterpret_cast<POINT*>(&r), 2);
+    RECT buttons{};
+    ::GetWindowRect(window.control(Control::unloadButton), &buttons);
+    ::MapWindowPoints(HWND_DESKTOP, window.handle(), reinterpret_cast<POINT*>(&buttons), 2);
+    EXPECT_GE(r.top, buttons.bottom);
+    RECT client{};
+    ::GetClientRect(window.handle(), &client);
+    EXPECT_LE(r.bottom, client.bottom);
+    EXPECT_GT(s.width, 0);
+    window.report("选区播放完毕");
+    wchar_t text[128] = {};
+    ::GetWindowTextW(status, text, 128);
+    EXPECT_EQ(narrow(text), "选区播放完毕");
+    const UINT id = Win32MainWindow::commandOf(MenuItem::suspendHotkeys);
+    EXPECT_EQ(::GetMenuState(window.menuBar(), id, MF_BYCOMMAND) & MF_CHECKED, 0u);
+    window.setMenuItemChecked(MenuItem::suspendHotkeys, true);
+    EXPECT_NE(::GetMenuState(window.menuBar(), id, MF_BYCOMMAND) & MF_CHECKED, 0u);
+    window.setMenuItemChecked(MenuItem::suspendHotkeys, false);
+    EXPECT_EQ(::GetMenuState(window.menuBar(), id, MF_BYCOMMAND) & MF_CHECKED, 0u);
+}
+
 TEST_F(Win32Window, BackgroundColoursTheSurfaceOnly) {
     window.setBackgroundColour(0x0000FFu);  // red, as 0x00BBGGRR
     ::UpdateWindow(window.handle());

@@ -21,6 +21,7 @@
 #include "platform/qt/startup.hpp"
 #include "platform/random.hpp"
 #include "platform/sdl/system_player.hpp"
+#include "platform/speechd/speechd_announcer.hpp"
 #include "ui/qt/bind_events.hpp"
 #include "ui/qt/main_window.hpp"
 
@@ -60,6 +61,8 @@ int main(int argc, char** argv) {
     ywf::ToolState state;
     auto window = std::make_unique<ywf::MainWindow>();
     hotkeys.setMainWindow(*window);
+    ywf::SpeechdAnnouncer announcer;
+    window->setAnnouncer(&announcer);
     ywf::Tool tool{state, *window, platform};
     ywf::bindEvents(*window, tool);
     ywf::closeOnTerminatingSignals(*window);

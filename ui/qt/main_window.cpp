@@ -103,6 +103,7 @@ void MainWindow::buildMenu() {
         for (const MenuItemDescription& item : m.items) {
             QAction* a = menu->addAction(qs(item.caption));
             a->setShortcut(toKeySequence(item.shortcut));
+            a->setCheckable(item.checkable);
             a->setShortcutContext(Qt::WindowShortcut);
             actions_[static_cast<std::size_t>(item.role)] = a;
         }
@@ -161,6 +162,7 @@ void MainWindow::buildControls(QWidget* client) {
 void MainWindow::report(const std::string& text) {
     statusLine_->setText(QString::fromStdString(text));
     statusLine_->setAccessibleDescription(QString::fromStdString(text));
+    if (announcer_ != nullptr) announcer_->announce(text);
 }
 
 // Outer size with the frame included, centred on the screen. The frame's size is known
@@ -285,6 +287,10 @@ void MainWindow::setMenuItemEnabled(MenuItem item, bool enabled) {
 
 bool MainWindow::isMenuItemEnabled(MenuItem item) const {
     return action(item)->isEnabled();
+}
+
+void MainWindow::setMenuItemChecked(MenuItem item, bool checked) {
+    action(item)->setChecked(checked);
 }
 
 void MainWindow::setControlEnabled(Control c, bool enabled) {

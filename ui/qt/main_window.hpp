@@ -8,6 +8,7 @@
 
 #include "app/window.hpp"
 #include "platform/qt/feedback_label.hpp"
+#include "platform/services.hpp"
 
 class QAbstractButton;
 class QAction;
@@ -31,6 +32,7 @@ class MainWindow final : public QMainWindow, public Window {
     // Window.
     void setMenuItemEnabled(MenuItem item, bool enabled) override;
     bool isMenuItemEnabled(MenuItem item) const override;
+    void setMenuItemChecked(MenuItem item, bool checked) override;
     void setControlEnabled(Control control, bool enabled) override;
     void setChecked(Control control, bool checked) override;
     bool isChecked(Control control) const override;
@@ -39,6 +41,8 @@ class MainWindow final : public QMainWindow, public Window {
     FeedbackSink& positionLabel() override { return feedbackLabel(Label::position); }
     FeedbackSink& hotkeyLabel() override { return feedbackLabel(Label::hotkey); }
     void report(const std::string& text) override;
+    // Where reports are spoken besides the status line; none by default.
+    void setAnnouncer(Announcer* announcer) { announcer_ = announcer; }
     QLabel* statusLine() const { return statusLine_; }
 
     // The widgets whose events are bound.
@@ -77,6 +81,7 @@ class MainWindow final : public QMainWindow, public Window {
     // Every widget here is owned by Qt's parent tree. GUI thread only.
     QWidget* client_ = nullptr;
     QLabel* statusLine_ = nullptr;
+    Announcer* announcer_ = nullptr;
     std::array<QWidget*, kControlCount> controls_{};    // by role, which is the tab order
     std::array<FeedbackLabel*, kLabelCount> labels_{};  // by role
     std::array<QAction*, kMenuItemCount> actions_{};    // by role

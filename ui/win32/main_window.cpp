@@ -136,7 +136,8 @@ void Win32MainWindow::buildMenu() {
             std::string text = item.caption;
             const std::string shortcut = shortcutText(item.shortcut);
             if (!shortcut.empty()) text.append(1, '\t').append(shortcut);
-            ::AppendMenuW(popup, MF_STRING, commandOf(item.role), win32::widen(text).c_str());
+            ::AppendMenuW(popup, MF_STRING | MF_UNCHECKED, commandOf(item.role),
+                          win32::widen(text).c_str());
             if (item.shortcut.key != 0) {
                 keys.push_back(ACCEL{FVIRTKEY | FCONTROL, static_cast<WORD>(item.shortcut.key),
                                      static_cast<WORD>(commandOf(item.role))});
@@ -324,6 +325,11 @@ void Win32MainWindow::setMenuItemEnabled(MenuItem item, bool enabled) {
 bool Win32MainWindow::isMenuItemEnabled(MenuItem item) const {
     const UINT state = ::GetMenuState(menuBar_, commandOf(item), MF_BYCOMMAND);
     return state != static_cast<UINT>(-1) && (state & (MF_GRAYED | MF_DISABLED)) == 0;
+}
+
+void Win32MainWindow::setMenuItemChecked(MenuItem item, bool checked) {
+    ::CheckMenuItem(menuBar_, commandOf(item),
+                    MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
 }
 
 void Win32MainWindow::setControlEnabled(Control c, bool enabled) {

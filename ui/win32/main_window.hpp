@@ -27,6 +27,7 @@ class Win32MainWindow final : public Window {
     // Window.
     void setMenuItemEnabled(MenuItem item, bool enabled) override;
     bool isMenuItemEnabled(MenuItem item) const override;
+    void setMenuItemChecked(MenuItem item, bool checked) override;
     void setControlEnabled(Control control, bool enabled) override;
     void setChecked(Control control, bool checked) override;
     bool isChecked(Control control) const override;

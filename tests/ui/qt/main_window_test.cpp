@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -513,6 +514,69 @@ TEST_F(MainWindowTest, MenusSpeakToScreenReaders) {
     EXPECT_TRUE(entry->state().focused);
     QTest::keyClick(file, Qt::Key_Return);  // a disabled item does nothing
     QTest::keyClick(file, Qt::Key_Escape);
+}
+
+}  // namespace
+}  // namespace ywf
+
+namespace ywf {
+namespace {
+
+// The third menu, as the description gives it: its items in order with their shortcuts,
+// the suspend item checkable and unticked; no two items share a shortcut and none takes
+// a key of the number box's editing. The status line sits in the frame below the buttons,
+// outside the tab order, and holds the last report.
+TEST_F(MainWindowTest, ReportMenuAndStatusLineFollowTheDescription) {
+    const WindowDescription& d = mainWindowDescription();
+    ASSERT_EQ(window->menus().size(), d.menus.size());
+    ASSERT_EQ(d.menus.size(), 3u);
+    const MenuDescription& reports = d.menus[2];
+    EXPECT_EQ(window->menus()[2]->title(), qs(reports.caption));
+    const QList<QAction*> items = window->menus()[2]->actions();
+    ASSERT_EQ(items.size(), qsizetype(reports.items.size()));
+    for (std::size_t i = 0; i < reports.items.size(); ++i) {
+        const MenuItemDescription& item = reports.items[i];
+        SCOPED_TRACE(item.caption);
+        EXPECT_EQ(items[qsizetype(i)], window->action(item.role));
+        EXPECT_EQ(items[qsizetype(i)]->text(), qs(item.caption));
+        EXPECT_EQ(items[qsizetype(i)]->shortcut().toString(QKeySequence::PortableText),
+                  QString::fromStdString(shortcutText(item.shortcut)));
+        EXPECT_EQ(items[qsizetype(i)]->isCheckable(), item.checkable);
+        EXPECT_FALSE(items[qsizetype(i)]->isChecked());
+    }
+    std::string used;
+    for (const MenuDescription& menu : d.menus) {
+        for (const MenuItemDescription& item : menu.items) {
+            if (item.shortcut.key == 0) continue;
+            EXPECT_EQ(used.find(item.shortcut.key), std::string::npos) << item.caption;
+            EXPECT_EQ(std::string("ACVXZYDEHKU").find(item.shortcut.key), std::string::npos)
+                << item.caption;
+            used += item.shortcut.key;
+        }
+    }
+    window->setMenuItemChecked(MenuItem::suspendHotkeys, true);
+    EXPECT_TRUE(window->action(MenuItem::suspendHotkeys)->isChecked());
+    window->setMenuItemChecked(MenuItem::suspendHotkeys, false);
+    EXPECT_FALSE(window->action(MenuItem::suspendHotkeys)->isChecked());
+
+    showActive();
+    QLabel* status = window->statusLine();
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->objectName(), qs(d.statusLineName));
+    EXPECT_EQ(status->geometry(),
+              QRect(d.statusLine.left, d.statusLine.top, d.statusLine.width, d.statusLine.height));
+    EXPECT_EQ(status->focusPolicy(), Qt::NoFocus);
+    const QRect buttons = window->control(Control::unloadButton)->geometry();
+    EXPECT_GE(status->geometry().top(), buttons.bottom());
+    EXPECT_LE(status->mapTo(window.get(), QPoint(0, status->height())).y(), window->height());
+    EXPECT_LE(window->frameGeometry().width(), d.outerWidth);
+    window->report("已播放 3分12秒，共 36分05秒，百分之八");
+    EXPECT_EQ(status->text(), qs("已播放 3分12秒，共 36分05秒，百分之八"));
+    // Tab never stops on it.
+    for (int i = 0; i < kControlCount + 1; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), status);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,135 @@
+// Reports through the real libspeechd client to a stand-in speech-dispatcher on a private
+// socket, which answers SSIP as the server does and keeps every line it was sent.
+
+#include "platform/speechd/speechd_announcer.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/temp_dir.hpp"
+
+namespace ywf {
+namespace {
+
+class FakeSpeechServer {
+  public:
+    explicit FakeSpeechServer(const std::string& path) {
+        listener_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        path.copy(address.sun_path, sizeof(address.sun_path) - 1);
+        ok_ = listener_ >= 0 &&
+              ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+              ::listen(listener_, 4) == 0;
+        if (ok_) thread_ = std::thread([this] { serve(); });
+    }
+    ~FakeSpeechServer() {
+        ::shutdown(listener_, SHUT_RDWR);
+        ::close(listener_);
+        if (client_ >= 0) ::shutdown(client_, SHUT_RDWR);
+        if (thread_.joinable()) thread_.join();
+        if (client_ >= 0) ::close(client_);
+    }
+    bool ok() const { return ok_; }
+
+    // The text of each SPEAK, with the priority set before it.
+    std::vector<std::string> waitForSpoken(std::size_t count) {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, std::chrono::seconds(10), [&] { return spoken_.size() >= count; });
+        return spoken_;
+    }
+
+  private:
+    void reply(const std::string& text) {
+        const std::string line = text + "\r\n";
+        (void)!::write(client_, line.data(), line.size());
+    }
+    void serve() {
+        client_ = ::accept(listener_, nullptr, nullptr);
+        if (client_ < 0) return;
+        std::string buffer;
+        std::string priority = "text";
+        std::string data;
+        bool receiving = false;
+        char chunk[4096];
+        for (;;) {
+            const ssize_t got = ::read(client_, chunk, sizeof(chunk));
+            if (got <= 0) return;
+            buffer.append(chunk, std::size_t(got));
+            for (std::size_t end; (end = buffer.find("\r\n")) != std::string::npos;) {
+                const std::string line = buffer.substr(0, end);
+                buffer.erase(0, end + 2);
+                if (receiving) {
+                    if (line == ".") {
+                        receiving = false;
+                        reply("225-1");
+                        reply("225 OK MESSAGE QUEUED");
+                        std::lock_guard lock(mutex_);
+                        spoken_.push_back(priority + ": " + data);
+                        changed_.notify_all();
+                    } else {
+                        data += (data.empty() ? "" : "\n") + line;
+                    }
+                } else if (line == "SPEAK") {
+                    receiving = true;
+                    data.clear();
+                    reply("230 OK RECEIVING DATA");
+                } else {
+                    if (line.rfind("SET self PRIORITY ", 0) == 0) priority = line.substr(18);
+                    reply(line == "QUIT" ? "231 HAPPY HACKING" : "200 OK");
+                    if (line == "QUIT") return;
+                }
+            }
+        }
+    }
+
+    int listener_ = -1;
+    int client_ = -1;
+    bool ok_ = false;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::string> spoken_;
+};
+
+TEST(SpeechdAnnouncer, ReportsReachTheSpeechServerWholeAsMessages) {
+    test::TempDir dir;
+    const std::string path = dir.path("speechd.sock");
+    FakeSpeechServer server(path);
+    ASSERT_TRUE(server.ok());
+    ::setenv("SPEECHD_ADDRESS", ("unix_socket:" + path).c_str(), 1);
+    {
+        SpeechdAnnouncer announcer;
+        EXPECT_TRUE(announcer.announce("已播放 3分12秒，共 36分05秒，百分之八"));
+        EXPECT_TRUE(announcer.announce("选区播放完毕"));
+        const auto spoken = server.waitForSpoken(2);
+        EXPECT_EQ(spoken,
+                  (std::vector<std::string>{"message: 已播放 3分12秒，共 36分05秒，百分之八",
+                                            "message: 选区播放完毕"}));
+    }
+    ::unsetenv("SPEECHD_ADDRESS");
+}
+
+// No speech server on that socket (and none started for it, as its socket is not the
+// configured one): the report is refused without a crash, every time.
+TEST(SpeechdAnnouncer, NoServerRefusesTheReport) {
+    test::TempDir dir;
+    ::setenv("SPEECHD_ADDRESS", ("unix_socket:" + dir.path("none.sock")).c_str(), 1);
+    SpeechdAnnouncer announcer;
+    EXPECT_FALSE(announcer.announce("没有调入文件"));
+    EXPECT_FALSE(announcer.announce("没有调入文件"));
+    ::unsetenv("SPEECHD_ADDRESS");
+}
+
+}  // namespace
+}  // namespace ywf
