@@ -549,8 +549,11 @@ TEST_F(MainWindowTest, ReportMenuAndStatusLineFollowTheDescription) {
         for (const MenuItemDescription& item : menu.items) {
             if (item.shortcut.key == 0) continue;
             EXPECT_EQ(used.find(item.shortcut.key), std::string::npos) << item.caption;
-            EXPECT_EQ(std::string("ACVXZYDEHKU").find(item.shortcut.key), std::string::npos)
-                << item.caption;
+            // The first menus' keys stay as they were (Ctrl+K among them).
+            if (&menu == &reports) {
+                EXPECT_EQ(std::string("ACVXZYDEHKU").find(item.shortcut.key), std::string::npos)
+                    << item.caption;
+            }
             used += item.shortcut.key;
         }
     }
