@@ -8,6 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -80,14 +81,24 @@ class FakeSpeechServer {
                     } else {
                         data += (data.empty() ? "" : "\n") + line;
                     }
-                } else if (line == "SPEAK") {
+                    continue;
+                }
+                // Commands and their keywords are case-insensitive.
+                std::string command = line;
+                for (char& c : command) c = char(std::toupper(static_cast<unsigned char>(c)));
+                if (command == "SPEAK") {
                     receiving = true;
                     data.clear();
                     reply("230 OK RECEIVING DATA");
                 } else {
-                    if (line.rfind("SET self PRIORITY ", 0) == 0) priority = line.substr(18);
-                    reply(line == "QUIT" ? "231 HAPPY HACKING" : "200 OK");
-                    if (line == "QUIT") return;
+                    if (command.rfind("SET SELF PRIORITY ", 0) == 0) {
+                        priority = line.substr(18);
+                        for (char& c : priority) {
+                            c = char(std::tolower(static_cast<unsigned char>(c)));
+                        }
+                    }
+                    reply(command == "QUIT" ? "231 HAPPY HACKING" : "200 OK");
+                    if (command == "QUIT") return;
                 }
             }
         }
