@@ -15,6 +15,11 @@ class SystemPlayer final : public Player {
     void playMp3(const std::string& path, std::int32_t startPercent, FeedbackSink& sink) override {
         player_.playMp3(path, startPercent, sink);
     }
+    void playMp3Frames(const std::string& path, std::uint64_t fromFrame, std::uint64_t toFrame,
+                       FeedbackSink& sink) override {
+        player_.playMp3Frames(path, fromFrame, toFrame, sink);
+    }
+    std::optional<std::uint64_t> heardFrame() override { return player_.heardFrame(); }
     std::int32_t mp3PlayState() override { return player_.mp3PlayState(); }
     void pauseMp3() override { player_.pauseMp3(); }
     void resumeMp3() override { player_.resumeMp3(); }
