@@ -35,7 +35,10 @@ std::map<std::string, std::string> snapshot(const TempDir& dir) {
         const std::string path = dir.path(name);
         const DWORD attributes = ::GetFileAttributesW(widen(path).c_str());
         std::string what = std::to_string(attributes);
-        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) what += ":" + TempDir::read(path);
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+            what += ':';
+            what += TempDir::read(path);
+        }
         out[name] = what;
     }
     return out;
