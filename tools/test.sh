@@ -7,7 +7,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh
 tools/build.sh "$@"
-(cd build && ctest --output-on-failure --timeout 300 -j "$(nproc)")
+# A test that fails is run once more before it fails the run: the two end-to-end scripts
+# on Xvfb have timed out waiting for a window when the machine was heavily loaded.
+(cd build && ctest --output-on-failure --timeout 300 -j "$(nproc)" --repeat until-pass:2)
 tools/build-windows.sh "$@"
 tests/win32/session.sh build-windows --timeout 300 -j "$(nproc)"
 tools/sanitize.sh "$@" && tools/fuzz.sh  # again under ASan+UBSan, then each fuzzer briefly
