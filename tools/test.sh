@@ -12,5 +12,6 @@ tools/build.sh "$@"
 (cd build && ctest --output-on-failure --timeout 300 -j "$(nproc)" --repeat until-pass:2)
 tools/build-windows.sh "$@"
 tests/win32/session.sh build-windows --timeout 300 -j "$(nproc)"
-tools/sanitize.sh "$@" && tools/fuzz.sh  # again under ASan+UBSan, then each fuzzer briefly
+tools/sanitize.sh "$@"  # the suite again under ASan+UBSan
+tools/fuzz.sh           # each fuzzer briefly
 tools/lint.sh build

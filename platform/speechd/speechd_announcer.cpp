@@ -2,6 +2,8 @@
 
 #include <libspeechd.h>
 
+#include <cstdlib>
+
 namespace ywf {
 
 struct SpeechdAnnouncer::Connection {
@@ -17,7 +19,11 @@ SpeechdAnnouncer::~SpeechdAnnouncer() = default;
 bool SpeechdAnnouncer::announce(const std::string& text) {
     if (!connection_ && !failed_) {
         auto opened = std::make_unique<Connection>();
-        opened->handle = spd_open("yinwen", "reports", nullptr, SPD_MODE_THREADED);
+        // The library hands its reason for a failed connection to the caller to free.
+        char* reason = nullptr;
+        opened->handle =
+            spd_open2("yinwen", "reports", nullptr, SPD_MODE_THREADED, nullptr, 1, &reason);
+        std::free(reason);
         if (opened->handle == nullptr) {
             failed_ = true;
             return false;

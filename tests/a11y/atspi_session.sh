@@ -53,7 +53,8 @@ pids+=($!)
 exec 3>&-
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "Xvfb did not start" >&2; finish 77; }
-export DISPLAY=":$(head -n1 "$work/display" | tr -d '[:space:]')"
+DISPLAY=":$(head -n1 "$work/display" | tr -d '[:space:]')"
+export DISPLAY
 
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/home/.config"
 "$wm" >"$work/logs/wm.log" 2>&1 &
@@ -64,7 +65,8 @@ dbus-daemon --session --nofork --nopidfile --print-address=4 --address="unix:pat
 pids+=($!)
 for _ in $(seq 50); do [ -s "$work/bus.addr" ] && break; sleep 0.1; done
 [ -s "$work/bus.addr" ] || { echo "dbus-daemon did not start" >&2; finish 77; }
-export DBUS_SESSION_BUS_ADDRESS="$(head -n1 "$work/bus.addr")"
+DBUS_SESSION_BUS_ADDRESS="$(head -n1 "$work/bus.addr")"
+export DBUS_SESSION_BUS_ADDRESS
 unset AT_SPI_BUS_ADDRESS SESSION_MANAGER
 
 "$libexec/at-spi-bus-launcher" --launch-immediately --a11y=1 >"$work/logs/bus-launcher.log" 2>&1 &
@@ -91,7 +93,7 @@ export SDL_AUDIODRIVER=dummy LANG="${YWF_ATSPI_LANG:-C.UTF-8}" LC_ALL="${YWF_ATS
 export YWF_ATSPI_WORK="$work"
 "$tool" >"$work/logs/tool.log" 2>&1 &
 tool_pid=$!
-pids+=($tool_pid)
+pids+=("$tool_pid")
 export YWF_TOOL_PID="$tool_pid"
 
 /usr/bin/python3 "$check" "$@"
