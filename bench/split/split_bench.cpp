@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
     const fs::path base = fs::path(argc > 1 ? argv[1] : (tmp ? tmp : "/tmp")) /
                           ("ywf-split-bench-" + std::to_string(::getpid()));
     const std::size_t mib = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 1024;
-    const int rounds = argc > 3 ? std::atoi(argv[3]) : 3;
+    const int rounds = argc > 3 ? static_cast<int>(std::strtol(argv[3], nullptr, 10)) : 3;
     const std::size_t size = mib << 20;
     const fs::path out = base / "out";
     clearFolder(out);
