@@ -7,8 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh
 tools/build.sh "$@"
-# A test that fails is run once more before it fails the run: the two end-to-end scripts
-# on Xvfb have timed out waiting for a window when the machine was heavily loaded.
+# A test that fails is run once more before it fails the run: a shared, heavily loaded
+# machine can still push a test that waits on a real X server past its time limits.
 (cd build && ctest --output-on-failure --timeout 300 -j "$(nproc)" --repeat until-pass:2)
 tools/build-windows.sh "$@"
 tests/win32/session.sh build-windows --timeout 300 -j "$(nproc)"

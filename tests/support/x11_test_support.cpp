@@ -44,8 +44,9 @@ bool Xvfb::start() {
         prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (getppid() != parent) _exit(127);
         dup2(fds[1], 3);  // dup2 clears close-on-exec on the copy
+        // -noreset: no reset (refusing connections meanwhile) when the last client leaves.
         execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
+               "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);

@@ -23,13 +23,16 @@ stop_session() {
     wait 2>/dev/null || true
 }
 
-# Starts Xvfb on a display it picks itself (-displayfd) and exports DISPLAY.
+# Starts Xvfb on a display it picks itself (-displayfd) and exports DISPLAY. -noreset: by
+# default the server resets whenever its last client leaves (a polling xdotool, say) and
+# refuses connections while it does, so the tool or a helper program started at that
+# moment could not open the display.
 start_xvfb() {
     local dir fifo
     dir=$(mktemp -d)
     fifo="$dir/display"
     mkfifo -m 600 "$fifo"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
     xvfb_pid=$!
     local display=""
     read -r -t "$E2E_TIMEOUT" display <"$fifo" || true
