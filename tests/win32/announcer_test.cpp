@@ -187,6 +187,18 @@ TEST_F(Win32AnnouncerTest, WindowReportsReachTheScreenReaderWhole) {
     window.setAnnouncer(nullptr);
 }
 
+// Puts the session's screen-reader flag back as it was, whatever the test did to it.
+class ScreenReaderFlagKept {
+  public:
+    ScreenReaderFlagKept() { ::SystemParametersInfoW(SPI_GETSCREENREADER, 0, &saved_, 0); }
+    ~ScreenReaderFlagKept() { ::SystemParametersInfoW(SPI_SETSCREENREADER, saved_, nullptr, 0); }
+    ScreenReaderFlagKept(const ScreenReaderFlagKept&) = delete;
+    ScreenReaderFlagKept& operator=(const ScreenReaderFlagKept&) = delete;
+
+  private:
+    BOOL saved_ = FALSE;
+};
+
 // The system's own pieces under Wine: whatever Wine offers, the answer agrees with what
 // reached the system and nothing crashes, with the screen-reader flag off and on.
 TEST_F(Win32AnnouncerTest, SystemBackends) {
@@ -199,12 +211,12 @@ TEST_F(Win32AnnouncerTest, SystemBackends) {
                       ? (system.automationClientsListening() ? "true" : "false")
                       : "absent")
               << ", screen-reader flag: " << system.screenReaderRunning() << '\n';
-    // What the SAPI voice alone answers here (Wine 8's SpVoice may refuse to speak).
+    // What the SAPI voice alone answers here (Wine 8 makes the voice, but its Speak is a
+    // stub that refuses).
     const bool voiceSpeaks = system.speak(L"测试");
     std::cout << "SAPI voice speaks: " << voiceSpeaks << '\n';
 
-    BOOL saved = FALSE;
-    ::SystemParametersInfoW(SPI_GETSCREENREADER, 0, &saved, 0);
+    const ScreenReaderFlagKept kept;
     for (const BOOL flag : {FALSE, TRUE}) {
         SCOPED_TRACE(flag ? "screen-reader flag set" : "screen-reader flag clear");
         ASSERT_TRUE(::SystemParametersInfoW(SPI_SETSCREENREADER, flag, nullptr, 0));
@@ -220,7 +232,6 @@ TEST_F(Win32AnnouncerTest, SystemBackends) {
         // Again at once: the voice drops the first text, nothing piles up or crashes.
         EXPECT_EQ(announcer.announce("选区播放完毕"), heard);
     }
-    ::SystemParametersInfoW(SPI_SETSCREENREADER, saved, nullptr, 0);
 }
 
 }  // namespace
