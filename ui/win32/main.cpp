@@ -11,6 +11,7 @@
 #include "app/tool.hpp"
 #include "events/events.hpp"
 #include "platform/random.hpp"
+#include "platform/win32/announcer.hpp"
 #include "platform/win32/clock.hpp"
 #include "platform/win32/dialogs.hpp"
 #include "platform/win32/files.hpp"
@@ -23,7 +24,7 @@
 #include "ui/win32/main_window.hpp"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
-    // The folder dialog is a COM object of the shell, used on this thread only.
+    // The folder dialog and the system's voice are COM objects, used on this thread only.
     const HRESULT com =
         ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES};
@@ -46,6 +47,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
 
     ywf::ToolState state;
     window = std::make_unique<ywf::Win32MainWindow>();
+    // Reports are spoken through the screen reader, else the system's voice, whose COM
+    // object lives on this thread.
+    auto announcer = std::make_unique<ywf::Win32Announcer>(window->statusLine());
+    window->setAnnouncer(announcer.get());
     ywf::Tool tool{state, *window, platform};
     ywf::bindEvents(*window, tool);
 
@@ -59,6 +64,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
     state.release();
     player->stopPlaying();
     window.reset();
+    announcer.reset();  // the voice goes before COM does
     if (SUCCEEDED(com)) ::CoUninitialize();
     return result;
 }

@@ -189,6 +189,7 @@ void Win32MainWindow::buildControls() {
 
 void Win32MainWindow::report(const std::string& text) {
     ::SetWindowTextW(statusLine_, win32::widen(text).c_str());
+    if (announcer_ != nullptr) announcer_->announce(text);
 }
 
 // Places the controls at the description's client geometry scaled to `dpi`, in the

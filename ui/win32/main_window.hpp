@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/window.hpp"
+#include "platform/services.hpp"
 #include "platform/win32/feedback_window.hpp"
 
 namespace ywf {
@@ -37,6 +38,8 @@ class Win32MainWindow final : public Window {
     FeedbackSink& hotkeyLabel() override { return feedbackLabel(Label::hotkey); }
     void report(const std::string& text) override;
     HWND statusLine() const { return statusLine_; }
+    // Where reports are spoken besides the status line; none by default.
+    void setAnnouncer(Announcer* announcer) { announcer_ = announcer; }
 
     // What the events are bound to. The close handler runs once, when the window is
     // closed, before it goes away (the will-be-destroyed event); no handler refuses it.
@@ -76,6 +79,7 @@ class Win32MainWindow final : public Window {
     std::array<HWND, kControlCount> controls_{};  // by role, which is the tab order
     HWND numberEditLabel_ = nullptr;              // names the edit box for screen readers
     HWND statusLine_ = nullptr;                   // the last report, outside the tab order
+    Announcer* announcer_ = nullptr;
     std::array<std::unique_ptr<FeedbackWindow>, kLabelCount> labels_;
     HMENU menuBar_ = nullptr;
     HACCEL accelerators_ = nullptr;
