@@ -14,6 +14,8 @@
 #include <climits>
 #include <cstdio>
 
+#include "platform/staged_writes.hpp"
+
 namespace ywf {
 namespace {
 
@@ -139,22 +141,14 @@ WriteResult writePieces(int fd, ByteView bytes, std::size_t piece, WorkProgress&
     ::sigemptyset(&xfsz);
     ::sigaddset(&xfsz, SIGXFSZ);
     ::pthread_sigmask(SIG_BLOCK, &xfsz, &previous);
-    WriteResult result = WriteResult::written;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        if (progress.cancelled()) {
-            result = WriteResult::cancelled;
-            break;
-        }
-        const ssize_t n = ::write(fd, bytes.data() + done, std::min(piece, bytes.size() - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            result = WriteResult::failed;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-        progress.addBytes(static_cast<std::uint64_t>(n));
-    }
+    const WriteResult result =
+        writeInPieces(bytes, piece, progress, [fd](const std::uint8_t* data, std::size_t size) {
+            for (;;) {
+                const ssize_t n = ::write(fd, data, size);
+                if (n < 0 && errno == EINTR) continue;
+                return n > 0 ? static_cast<std::size_t>(n) : std::size_t(0);
+            }
+        });
     const timespec none{};
     while (::sigtimedwait(&xfsz, nullptr, &none) == SIGXFSZ) {
     }
@@ -320,23 +314,10 @@ WriteResult PosixWriteBatch::commit(WorkProgress& progress) {
             }
         }
     }
-    WriteResult result = WriteResult::written;
-    std::size_t placed = 0;
-    for (; placed < entries_.size(); ++placed) {
-        if (progress.cancelled()) {
-            result = WriteResult::cancelled;
-            break;
-        }
-        if (place(entries_[placed]) != WriteResult::written) {
-            result = WriteResult::failed;
-            failed_ = entries_[placed].target;
-            break;
-        }
-    }
-    if (result != WriteResult::written) {
-        while (placed > 0) putBack(entries_[--placed]);
-        return result;
-    }
+    const WriteResult result = placeAllOrNone(
+        entries_, progress, [this](Entry& e) { return place(e) == WriteResult::written; },
+        [this](Entry& e) { putBack(e); }, failed_);
+    if (result != WriteResult::written) return result;
     committed_ = true;
     for (const Entry& e : entries_) {
         if (e.placed == Placed::exchanged) ::unlink(e.temp.c_str());

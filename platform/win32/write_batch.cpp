@@ -2,8 +2,7 @@
 
 #include <windows.h>
 
-#include <algorithm>
-
+#include "platform/staged_writes.hpp"
 #include "platform/win32/text.hpp"
 
 namespace ywf {
@@ -39,17 +38,12 @@ void removeFile(const std::wstring& path) {
 
 // Writes everything in pieces of at most `piece` bytes, counting each one.
 WriteResult writePieces(HANDLE file, ByteView bytes, std::size_t piece, WorkProgress& progress) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        if (progress.cancelled()) return WriteResult::cancelled;
-        const DWORD want = static_cast<DWORD>(std::min(piece, bytes.size() - done));
-        DWORD written = 0;
-        if (!::WriteFile(file, bytes.data() + done, want, &written, nullptr) || written == 0)
-            return WriteResult::failed;
-        done += written;
-        progress.addBytes(written);
-    }
-    return WriteResult::written;
+    return writeInPieces(
+        bytes, piece, progress, [file](const std::uint8_t* data, std::size_t size) -> std::size_t {
+            DWORD written = 0;
+            if (!::WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr)) return 0;
+            return written;
+        });
 }
 
 bool flush(const std::wstring& path) {
@@ -164,23 +158,10 @@ WriteResult Win32WriteBatch::commit(WorkProgress& progress) {
             return WriteResult::failed;
         }
     }
-    WriteResult result = WriteResult::written;
-    std::size_t placed = 0;
-    for (; placed < entries_.size(); ++placed) {
-        if (progress.cancelled()) {
-            result = WriteResult::cancelled;
-            break;
-        }
-        if (place(entries_[placed]) != WriteResult::written) {
-            result = WriteResult::failed;
-            failed_ = entries_[placed].target;
-            break;
-        }
-    }
-    if (result != WriteResult::written) {
-        while (placed > 0) putBack(entries_[--placed]);
-        return result;
-    }
+    const WriteResult result = placeAllOrNone(
+        entries_, progress, [this](Entry& e) { return place(e) == WriteResult::written; },
+        [this](Entry& e) { putBack(e); }, failed_);
+    if (result != WriteResult::written) return result;
     committed_ = true;
     for (const Entry& e : entries_) {
         if (e.placed == Placed::movedAside) removeFile(e.aside);
