@@ -48,27 +48,6 @@ ByteArray allocateForFile(std::size_t size) {
     return ByteArray::adopt(static_cast<std::uint8_t*>(p), size, &release);
 }
 
-// The folder part of a wide path, without its trailing separator ("." when there is none).
-std::wstring folderOf(const std::wstring& path) {
-    const auto cut = path.find_last_of(L"\\/");
-    if (cut == std::wstring::npos) return L".";
-    if (cut == 2 && path.size() > 1 && path[1] == L':') return path.substr(0, 3);  // "C:\"
-    return path.substr(0, cut);
-}
-
-// A name for the temporary file that no other writer uses at the same moment.
-std::wstring temporaryName(const std::wstring& folder, unsigned attempt) {
-    static LONG counter = 0;
-    const unsigned long long stamp = ::GetTickCount64();
-    wchar_t name[64];
-    ::wsprintfW(name, L".ywf-%lx-%lx-%lx.tmp", ::GetCurrentProcessId(),
-                static_cast<unsigned long>(::InterlockedIncrement(&counter)),
-                static_cast<unsigned long>(stamp + attempt));
-    std::wstring out = folder;
-    if (!out.empty() && out.back() != L'\\') out += L'\\';
-    return out + name;
-}
-
 }  // namespace
 
 ReadResult Win32FileService::readWholeFile(const std::string& path) {
@@ -126,12 +105,12 @@ bool Win32FileService::writeWholeFile(const std::string& path, ByteView bytes) {
         (existing & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
         return false;
     }
-    const std::wstring folder = folderOf(target);
+    const std::wstring folder = win32::folderOf(target);
 
     std::wstring temp;
     HANDLE raw = INVALID_HANDLE_VALUE;
     for (unsigned attempt = 0; attempt < 16 && raw == INVALID_HANDLE_VALUE; ++attempt) {
-        temp = temporaryName(folder, attempt);
+        temp = win32::temporaryName(folder, attempt);
         raw = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY, nullptr);
         if (raw == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) break;

@@ -10,27 +10,6 @@ namespace {
 
 constexpr const wchar_t* kAsideSuffix = L".old";
 
-// The folder part of a wide path, without its trailing separator ("." when there is none).
-std::wstring folderOf(const std::wstring& path) {
-    const auto cut = path.find_last_of(L"\\/");
-    if (cut == std::wstring::npos) return L".";
-    if (cut == 2 && path.size() > 1 && path[1] == L':') return path.substr(0, 3);  // "C:\"
-    return path.substr(0, cut);
-}
-
-// A name for a temporary file that no other writer uses at the same moment.
-std::wstring temporaryName(const std::wstring& folder, unsigned attempt) {
-    static LONG counter = 0;
-    const unsigned long long stamp = ::GetTickCount64();
-    wchar_t name[64];
-    ::wsprintfW(name, L".ywf-%lx-%lx-%lx.tmp", ::GetCurrentProcessId(),
-                static_cast<unsigned long>(::InterlockedIncrement(&counter)),
-                static_cast<unsigned long>(stamp + attempt));
-    std::wstring out = folder;
-    if (!out.empty() && out.back() != L'\\') out += L'\\';
-    return out + name;
-}
-
 void removeFile(const std::wstring& path) {
     ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     ::DeleteFileW(path.c_str());
@@ -56,6 +35,29 @@ bool flush(const std::wstring& path) {
 
 }  // namespace
 
+namespace win32 {
+
+std::wstring folderOf(const std::wstring& path) {
+    const auto cut = path.find_last_of(L"\\/");
+    if (cut == std::wstring::npos) return L".";
+    if (cut == 2 && path.size() > 1 && path[1] == L':') return path.substr(0, 3);  // "C:\"
+    return path.substr(0, cut);
+}
+
+std::wstring temporaryName(const std::wstring& folder, unsigned attempt) {
+    static LONG counter = 0;
+    const unsigned long long stamp = ::GetTickCount64();
+    wchar_t name[64];
+    ::wsprintfW(name, L".ywf-%lx-%lx-%lx.tmp", ::GetCurrentProcessId(),
+                static_cast<unsigned long>(::InterlockedIncrement(&counter)),
+                static_cast<unsigned long>(stamp + attempt));
+    std::wstring out = folder;
+    if (!out.empty() && out.back() != L'\\') out += L'\\';
+    return out + name;
+}
+
+}  // namespace win32
+
 Win32WriteBatch::~Win32WriteBatch() {
     if (!committed_) {
         for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) putBack(*it);
@@ -80,10 +82,10 @@ WriteResult Win32WriteBatch::add(const std::string& path, ByteView bytes, WorkPr
         (existing & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
         return WriteResult::failed;
     }
-    const std::wstring folder = folderOf(entry.wideTarget);
+    const std::wstring folder = win32::folderOf(entry.wideTarget);
     HANDLE file = INVALID_HANDLE_VALUE;
     for (unsigned attempt = 0; attempt < 16 && file == INVALID_HANDLE_VALUE; ++attempt) {
-        entry.temp = temporaryName(folder, attempt);
+        entry.temp = win32::temporaryName(folder, attempt);
         file = ::CreateFileW(entry.temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                              FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY, nullptr);
         if (file == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) break;

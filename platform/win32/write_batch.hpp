@@ -52,4 +52,14 @@ class Win32WriteBatch final : public WriteBatch {
     bool committed_ = false;
 };
 
+namespace win32 {
+
+// The folder part of a wide path, without its trailing separator ("." when there is none).
+std::wstring folderOf(const std::wstring& path);
+
+// A name in `folder` for a hidden temporary file that no other writer uses at the same
+// moment; `attempt` counts the tries after a name was taken.
+std::wstring temporaryName(const std::wstring& folder, unsigned attempt);
+
+}  // namespace win32
 }  // namespace ywf
