@@ -7,47 +7,8 @@
 # Usage: e2e.sh path/to/yinwen.exe
 set -euo pipefail
 tool=${1:?usage: $0 path/to/yinwen.exe}
-E2E_TIMEOUT=${E2E_TIMEOUT:-30}
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-wait_until() {
-    local deadline=$((SECONDS + E2E_TIMEOUT))
-    until "$@"; do
-        [ $SECONDS -lt $deadline ] || return 1
-        sleep 0.1
-    done
-}
-# Wine keeps the X windows of closed boxes around: only visible ones count.
-visible_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
-window_shown() { [ -n "$(visible_window "$1")" ]; }
-window_gone() { [ -z "$(visible_window "$1")" ]; }
-activate() {
-    wait_until window_shown "$1" || fail "no window named '$1'"
-    local id
-    id=$(visible_window "$1")
-    xdotool windowactivate --sync "$id" >/dev/null 2>&1 || true
-    wait_until active_is "$id" || fail "'$1' did not become active"
-}
-active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
-keys() { xdotool key --delay 60 "$@"; }
-type_text() { xdotool type --delay 30 "$1"; }
-winpath() { winepath -w "$1" 2>/dev/null; }
-# In the focused dialog: the path typed into its name box, then Enter.
-answer_dialog() {
-    activate "$1"
-    sleep 0.3
-    type_text "$(winpath "$2")"
-    keys Return
-    wait_until window_gone "$1" || fail "'$1' did not close"
-}
-dismiss() {
-    activate "$1"
-    keys Return
-    wait_until window_gone "$1" || fail "'$1' did not close"
-}
+# shellcheck source=e2e_common.sh
+. "$(dirname "$0")/e2e_common.sh"
 
 # Typed into the dialogs while the tool holds Shift+W, R, U and O system-wide, so the paths
 # hold no capital letters (the tool takes those keys from every program).

@@ -12,46 +12,9 @@ tool=${1:?usage: $0 yinwen.exe sound_helper.exe quiet.mp3 sound-home}
 helper=${2:?}
 quiet_mp3=${3:?}
 sound_home=${4:?}
-E2E_TIMEOUT=${E2E_TIMEOUT:-30}
 capture="$sound_home/capture.wav"
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-wait_until() {
-    local deadline=$((SECONDS + E2E_TIMEOUT))
-    until "$@"; do
-        [ $SECONDS -lt $deadline ] || return 1
-        sleep 0.1
-    done
-}
-visible_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
-window_shown() { [ -n "$(visible_window "$1")" ]; }
-window_gone() { [ -z "$(visible_window "$1")" ]; }
-active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
-activate() {
-    wait_until window_shown "$1" || fail "no window named '$1'"
-    local id
-    id=$(visible_window "$1")
-    xdotool windowactivate --sync "$id" >/dev/null 2>&1 || true
-    wait_until active_is "$id" || fail "'$1' did not become active"
-}
-keys() { xdotool key --delay 60 "$@"; }
-type_text() { xdotool type --delay 30 "$1"; }
-winpath() { winepath -w "$1" 2>/dev/null; }
-answer_dialog() {
-    activate "$1"
-    sleep 0.3
-    type_text "$(winpath "$2")"
-    keys Return
-    wait_until window_gone "$1" || fail "'$1' did not close"
-}
-dismiss() {
-    activate "$1"
-    keys Return
-    wait_until window_gone "$1" || fail "'$1' did not close"
-}
+# shellcheck source=e2e_common.sh
+. "$(dirname "$0")/e2e_common.sh"
 helper_says() { HOME="$sound_home" wine "$helper" "$@" 2>/dev/null | tr -d '\r'; }
 
 # Typed into the dialogs while the tool holds Shift+W, R, U and O, so the paths hold no
