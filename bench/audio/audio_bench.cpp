@@ -21,20 +21,17 @@
 #include <time.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "audition/audition.hpp"
+#include "bench/audio/player_figures.hpp"
 #include "platform/audio/audio_output.hpp"
 #include "platform/audio/frame_map.hpp"
 #include "platform/audio/mp3_player.hpp"
@@ -42,10 +39,8 @@
 #include "platform/posix/file_source.hpp"
 #include "platform/sdl/sdl_audio_device.hpp"
 
+namespace ywf::bench {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-using namespace std::chrono_literals;
 
 double cpuSeconds(clockid_t clock) {
     timespec ts{};
@@ -53,89 +48,26 @@ double cpuSeconds(clockid_t clock) {
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
-std::vector<std::uint8_t> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}  // namespace
+
+double threadCpuSeconds() {
+    return cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
 }
 
-class NullSink final : public ywf::FeedbackSink {
-  public:
-    void post(std::int32_t p, std::int32_t) override {
-        std::lock_guard lock(mutex_);
-        last_ = p;
-        changed_.notify_all();
-    }
-    bool waitFor(std::int32_t value, std::chrono::milliseconds timeout) {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, timeout, [&] { return last_ == value; });
-    }
+double processCpuSeconds() {
+    return cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+}
 
-  private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::int32_t last_ = -1;
-};
+}  // namespace ywf::bench
 
-// The end of each mixed block, with what it held.
-class BlockClock {
-  public:
-    explicit BlockClock(ywf::AudioOutput& output) {
-        output.setObserver([this](const ywf::MixBlock& block) {
-            std::lock_guard lock(mutex_);
-            frames_ += block.frames;
-            streamFrames_ += block.streamFrames;
-            const auto now = Clock::now();
-            if (waitingClip_ && block.clipFrames > 0) {
-                waitingClip_ = false;
-                clipAt_ = now;
-                changed_.notify_all();
-            }
-            if (waitingStreamAfter_ && block.streamFrames > 0 && now > streamAfter_) {
-                waitingStreamAfter_ = false;
-                streamAt_ = now;
-                changed_.notify_all();
-            }
-        });
-    }
-    void expectClip() {
-        std::lock_guard lock(mutex_);
-        waitingClip_ = true;
-    }
-    void expectStreamAfter(Clock::time_point t) {
-        std::lock_guard lock(mutex_);
-        streamAfter_ = t;
-        waitingStreamAfter_ = true;
-    }
-    bool clip(Clock::time_point& at) {
-        std::unique_lock lock(mutex_);
-        if (!changed_.wait_for(lock, 2s, [&] { return !waitingClip_; })) return false;
-        at = clipAt_;
-        return true;
-    }
-    bool stream(Clock::time_point& at) {
-        std::unique_lock lock(mutex_);
-        if (!changed_.wait_for(lock, 2s, [&] { return !waitingStreamAfter_; })) return false;
-        at = streamAt_;
-        return true;
-    }
-    std::uint64_t frames() {
-        std::lock_guard lock(mutex_);
-        return frames_;
-    }
-    std::uint64_t streamFrames() {
-        std::lock_guard lock(mutex_);
-        return streamFrames_;
-    }
+namespace {
 
-  private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool waitingClip_ = false;         // guarded by mutex_
-    bool waitingStreamAfter_ = false;  // guarded by mutex_
-    Clock::time_point streamAfter_, clipAt_, streamAt_;
-    std::uint64_t frames_ = 0;        // guarded by mutex_
-    std::uint64_t streamFrames_ = 0;  // guarded by mutex_
-};
+using ywf::bench::BlockClock;
+using ywf::bench::Clock;
+using ywf::bench::NullSink;
+using ywf::bench::printSpread;
+using ywf::bench::readFile;
+using namespace std::chrono_literals;
 
 // Records each report with the frames the mixer had taken from MP3 voices at that moment.
 class ReportClock final : public ywf::FeedbackSink {
@@ -158,16 +90,6 @@ class ReportClock final : public ywf::FeedbackSink {
     std::mutex mutex_;
     std::vector<std::pair<std::int32_t, std::uint64_t>> posts_;
 };
-
-void printSpread(const char* what, std::vector<double> ms, double target) {
-    if (ms.empty()) {
-        std::printf("%-34s no samples\n", what);
-        return;
-    }
-    std::sort(ms.begin(), ms.end());
-    std::printf("%-34s median %6.2f ms  p95 %6.2f ms  max %6.2f ms  (n=%zu, target <= %.0f ms)\n",
-                what, ms[ms.size() / 2], ms[ms.size() * 95 / 100], ms.back(), ms.size(), target);
-}
 
 }  // namespace
 
@@ -192,57 +114,14 @@ int main(int argc, char** argv) {
     std::printf("file: %s, %zu bytes\n", path.c_str(), bytes.size());
 
     // 1a. libmpg123 alone, in feed mode as the player uses it.
-    {
-        const int rounds = 5;
-        double seconds = 0, audio = 0;
-        for (int r = 0; r < rounds; ++r) {
-            const auto made = ywf::Mpg123Decoder::make();
-            ywf::Mp3Decoder& decoder = *made;
-            std::size_t fed = 0, frames = 0;
-            int rate = 44100;
-            const double start = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-            for (;;) {
-                const auto result = decoder.decodeFrame();
-                if (result == ywf::Mp3Decoder::Result::needMore) {
-                    if (fed >= bytes.size()) break;
-                    const std::size_t n = std::min<std::size_t>(16384, bytes.size() - fed);
-                    decoder.feed(ywf::ByteView(bytes.data() + fed, n));
-                    fed += n;
-                } else if (result == ywf::Mp3Decoder::Result::newFormat) {
-                    rate = decoder.rate();
-                } else if (result == ywf::Mp3Decoder::Result::frame) {
-                    frames +=
-                        decoder.samples().size() / std::size_t(std::max(decoder.channels(), 1));
-                } else {
-                    break;
-                }
-            }
-            seconds += cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start;
-            audio += double(frames) / rate;
-        }
-        const double perMinute = seconds / (audio / 60.0);
-        std::printf(
-            "decode (libmpg123 alone):          %.1f ms CPU per minute of audio = %.3f %% of one "
-            "core\n",
-            perMinute * 1000, perMinute / 60.0 * 100);
+    if (!ywf::bench::printDecoderCpu("decode (libmpg123 alone):", &ywf::Mpg123Decoder::make, bytes,
+                                     0, bytes.size())) {
+        std::fprintf(stderr, "libmpg123 did not start\n");
+        return 1;
     }
 
     // 1b. The whole player: decoder thread, mixer, conversion; the stand-in clock at 60x.
-    {
-        ywf::AudioOutput output{std::make_unique<ywf::ClockedDevice>(60.0)};
-        ywf::Mp3PlayerService player{output, files, &ywf::Mpg123Decoder::make};
-        NullSink sink;
-        const double start = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-        const auto wall = Clock::now();
-        player.playMp3(path, 0, sink);
-        sink.waitFor(100, 120s);
-        const double cpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - start;
-        const double audioSeconds = std::chrono::duration<double>(Clock::now() - wall).count() * 60;
-        std::printf(
-            "player + mixer (no device):        %.1f ms CPU per minute of audio = %.3f %% of one "
-            "core\n",
-            cpu / (audioSeconds / 60) * 1000, cpu / audioSeconds * 100);
-    }
+    ywf::bench::printPlayerCpu(files, &ywf::Mpg123Decoder::make, path);
 
     // 2 and 3 on the device.
     ywf::AudioOutput output{std::make_unique<ywf::SdlAudioDevice>()};
@@ -252,31 +131,7 @@ int main(int argc, char** argv) {
     BlockClock blocks{output};
     ywf::Mp3PlayerService player{output, files, &ywf::Mpg123Decoder::make};
     NullSink sink;
-    player.playMp3(path, 0, sink);
-    std::vector<double> cue;
-    for (int i = 0; i < 40; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(37 + (i * 13) % 50));
-        blocks.expectClip();
-        const auto t0 = Clock::now();
-        player.playSoundBytes(i % 2 ? ywf::markEndCue() : ywf::markStartCue());
-        Clock::time_point at;
-        if (blocks.clip(at))
-            cue.push_back(std::chrono::duration<double, std::milli>(at - t0).count());
-    }
-    printSpread("hotkey to cue in the callback:", cue, 30);
-
-    std::vector<double> seek;
-    for (int i = 0; i < 40; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(60 + (i * 17) % 50));
-        const auto t0 = Clock::now();
-        player.playMp3(path, 1 + (i * 7) % 98, sink);
-        blocks.expectStreamAfter(Clock::now());
-        Clock::time_point at;
-        if (blocks.stream(at))
-            seek.push_back(std::chrono::duration<double, std::milli>(at - t0).count());
-    }
-    printSpread("seek to sound in the callback:", seek, 50);
-    player.stopPlaying();
+    ywf::bench::printCueAndSeek(player, blocks, sink, path, "in the callback");
 
     // 4. Report lag over the sound taken, from the start of the file.
     {
@@ -304,16 +159,7 @@ int main(int argc, char** argv) {
     }
 
     // 5. Idle.
-    {
-        std::this_thread::sleep_for(500ms);
-        const std::uint64_t f0 = blocks.frames();
-        const double c0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-        std::this_thread::sleep_for(3s);
-        const double cpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - c0;
-        std::printf(
-            "idle (nothing sounds):             %.3f %% of one core, %llu frames mixed in 3 s\n",
-            cpu / 3 * 100, (unsigned long long)(blocks.frames() - f0));
-    }
+    ywf::bench::printIdle(blocks);
 
     // 6. Long files.
     {
