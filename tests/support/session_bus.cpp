@@ -1,12 +1,5 @@
 #include "support/session_bus.hpp"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -14,6 +7,8 @@
 #include <QTest>
 #include <cstdio>
 #include <cstdlib>
+
+#include "support/reporting_child.hpp"
 
 namespace ywf::test {
 namespace {
@@ -33,50 +28,17 @@ bool portalOwned() {
 }  // namespace
 
 PrivateSessionBus::~PrivateSessionBus() {
-    if (pid_ > 0) {
-        kill(pid_, SIGTERM);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-    }
+    stopChild(pid_);
 }
 
 bool PrivateSessionBus::start() {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) {
-        std::perror("pipe2");
-        return false;
-    }
-    const pid_t parent = getpid();
-    pid_ = fork();
-    if (pid_ < 0) {
-        std::perror("fork");
-        return false;
-    }
-    if (pid_ == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent) _exit(127);
-        dup2(fds[1], 3);  // dup2 clears close-on-exec on the copy
-        execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--nopidfile",
-               "--print-address=3", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    // The daemon writes its address and a newline once it accepts connections.
-    std::string address;
-    pollfd p{fds[0], POLLIN, 0};
-    while (address.find('\n') == std::string::npos) {
-        if (poll(&p, 1, 20000) <= 0) break;
-        char buffer[256];
-        const ssize_t n = read(fds[0], buffer, sizeof buffer);
-        if (n <= 0) break;
-        address.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(fds[0]);
-    if (address.find('\n') == std::string::npos) {
+    const auto address = startReportingChild(
+        {"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=3"}, pid_);
+    if (!address) {
         std::fprintf(stderr, "dbus-daemon did not report an address\n");
         return false;
     }
-    setenv("DBUS_SESSION_BUS_ADDRESS", address.substr(0, address.find('\n')).c_str(), 1);
+    setenv("DBUS_SESSION_BUS_ADDRESS", address->c_str(), 1);
     return true;
 }
 

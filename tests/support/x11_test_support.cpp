@@ -1,10 +1,6 @@
 #include "support/x11_test_support.hpp"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
 #include <spawn.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,57 +11,26 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "support/reporting_child.hpp"
+
 extern char** environ;
 
 namespace ywf::test {
 
 Xvfb::~Xvfb() {
-    if (pid_ > 0) {
-        kill(pid_, SIGTERM);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-    }
+    stopChild(pid_);
 }
 
 bool Xvfb::start() {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) {
-        std::perror("pipe2");
-        return false;
-    }
-    const pid_t parent = getpid();
-    pid_ = fork();
-    if (pid_ < 0) {
-        std::perror("fork");
-        return false;
-    }
-    if (pid_ == 0) {
-        // The server must not outlive a test process that crashes.
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent) _exit(127);
-        dup2(fds[1], 3);  // dup2 clears close-on-exec on the copy
-        // -noreset: no reset (refusing connections meanwhile) when the last client leaves.
-        execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-               "-noreset", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    // Xvfb writes the display number and a newline once it accepts connections.
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    while (number.find('\n') == std::string::npos) {
-        if (poll(&p, 1, 20000) <= 0) break;
-        char buffer[32];
-        const ssize_t n = read(fds[0], buffer, sizeof buffer);
-        if (n <= 0) break;
-        number.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(fds[0]);
-    if (number.find('\n') == std::string::npos) {
+    // -noreset: no reset (refusing connections meanwhile) when the last client leaves.
+    const auto number = startReportingChild(
+        {"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"},
+        pid_);
+    if (!number) {
         std::fprintf(stderr, "Xvfb did not report a display number\n");
         return false;
     }
-    display_ = ":" + number.substr(0, number.find('\n'));
+    display_ = ":" + *number;
     return true;
 }
 
