@@ -16,17 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (info) {
         if (info->firstFrameOffset >= size || info->totalFrames == 0) std::abort();
         if (info->first.frameLength == 0) std::abort();
-        for (const std::int32_t percent : {-5, 0, 1, 37, 50, 99, 100, 250}) {
-            const StartPoint start = startFor(*info, source, percent);
-            if (start.offset > size) std::abort();
-            const std::int32_t report = percentOf(start.firstFrame, info->totalFrames);
+        for (const std::uint64_t percent : {0, 1, 37, 50, 99}) {
+            const std::int32_t report =
+                percentOf(scaleDown(info->totalFrames, percent, 100), info->totalFrames);
             if (report < 0 || report > 99) std::abort();
         }
-        (void)resync(source, info->first, size / 2);
-    }
-    for (const std::int32_t percent : {0, 33, 100}) {
-        const auto offset = tocStartOffset(bytes, percent);
-        if (offset && *offset > size) std::abort();
     }
     return 0;
 }

@@ -82,16 +82,6 @@ def chain(b, at):
 def frames(b, at):
     return len(chain(b, at))
 
-def start_for(b, first, length, nbytes, toc, p):
-    """Where playback starts at p percent: the seek table or the size rule, then the next
-    frame of the chain."""
-    if toc:
-        span = nbytes if nbytes and nbytes <= len(b) - first else len(b) - first
-        guess = first + span * toc[p] // 256
-    else:
-        guess = max(len(b) * p // 100 // length * length, first)
-    return next((s for s in chain(b, first) if s >= guess), len(b))
-
 def facts(name):
     b = open(os.path.join(out, name), "rb").read()
     at = id3_size(b)
@@ -118,9 +108,7 @@ def facts(name):
             info += f" toc10 {toc[10]} toc50 {toc[50]} toc90 {toc[90]}"
     elif b[at + 36:at + 40] == b"VBRI":
         info += " VBRI frames %d" % struct.unpack(">I", b[at + 50:at + 54])[0]
-    info += f" counted {frames(b, at)} starts"
-    for p in (1, 10, 50, 99):
-        info += f" {p}:{start_for(b, at, h['length'], nbytes, toc, p)}"
+    info += f" counted {frames(b, at)}"
     print(info)
 
 def read(name):

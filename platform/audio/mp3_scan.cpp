@@ -49,12 +49,12 @@ bool startsWith(ByteView bytes, std::size_t at, const char* tag) {
 
 // Is the frame at `at` in `window` (which starts at file offset `base`) confirmed by what
 // follows it: the next header of the same stream, the end of the source, or a tag?
-// A frame cut short by the end of the source counts only when `allowShort` is set.
+// A frame cut short by the end of the source does not count.
 bool confirmed(ByteView window, std::size_t at, std::uint64_t base, std::uint64_t sourceSize,
-               const FrameHeader& header, bool allowShort) {
+               const FrameHeader& header) {
     const std::uint64_t next = base + at + header.frameLength;
     if (next == sourceSize) return true;  // the last frame
-    if (next > sourceSize) return allowShort;
+    if (next > sourceSize) return false;
     const std::size_t nextAt = at + header.frameLength;
     if (nextAt + 4 > window.size()) return false;
     if (const auto after = parseHeader(window.subspan(nextAt))) {
@@ -64,11 +64,9 @@ bool confirmed(ByteView window, std::size_t at, std::uint64_t base, std::uint64_
            startsWith(window, nextAt, "APETAGEX");
 }
 
-// The first confirmed frame in [from, from + kMaxJunkBytes]; `like` restricts it to one
-// stream. The first frame of a file must be whole, so that random bytes near the end of a
-// file that is not MP3 at all are not taken for a frame.
-std::optional<std::uint64_t> findFrame(const ByteSource& source, std::uint64_t from,
-                                       const FrameHeader* like) {
+// The first confirmed frame in [from, from + kMaxJunkBytes]. It must be whole, so that
+// random bytes near the end of a file that is not MP3 at all are not taken for a frame.
+std::optional<std::uint64_t> findFrame(const ByteSource& source, std::uint64_t from) {
     const std::vector<std::uint8_t> window =
         readWindow(source, from, std::size_t(kMaxJunkBytes) + kMaxFrameBytes + 4);
     const ByteView bytes(window);
@@ -76,8 +74,8 @@ std::optional<std::uint64_t> findFrame(const ByteSource& source, std::uint64_t f
     for (std::size_t at = 0; at + 4 <= last; ++at) {
         if (bytes[at] != 0xFF) continue;
         const auto header = parseHeader(bytes.subspan(at));
-        if (!header || (like != nullptr && !sameStream(*like, *header))) continue;
-        if (confirmed(bytes, at, from, source.size(), *header, like != nullptr)) return from + at;
+        if (!header) continue;
+        if (confirmed(bytes, at, from, source.size(), *header)) return from + at;
     }
     return std::nullopt;
 }
@@ -134,7 +132,7 @@ VbrHeader readVbrHeader(const ByteSource& source, std::uint64_t frameOffset,
 namespace {
 
 std::optional<StreamInfo> scanFrom(const ByteSource& source, std::uint64_t from) {
-    const auto offset = findFrame(source, from, nullptr);
+    const auto offset = findFrame(source, from);
     if (!offset) return std::nullopt;
     StreamInfo info;
     info.fileSize = source.size();
@@ -252,7 +250,7 @@ std::uint64_t skipId3v2Tags(const ByteSource& source) {
 }
 
 std::optional<std::uint64_t> findFirstFrame(const ByteSource& source, std::uint64_t from) {
-    return findFrame(source, from, nullptr);
+    return findFrame(source, from);
 }
 
 std::optional<StreamInfo> scan(const ByteSource& source) {
@@ -263,64 +261,12 @@ std::optional<StreamInfo> scan(const ByteSource& source) {
     return std::nullopt;
 }
 
-std::optional<std::uint64_t> resync(const ByteSource& source, const FrameHeader& like,
-                                    std::uint64_t from) {
-    return findFrame(source, from, &like);
-}
-
-StartPoint startFor(const StreamInfo& info, const ByteSource& source, std::int32_t percent) {
-    percent = std::clamp(percent, 0, 100);
-    StartPoint start;
-    if (percent == 0) return start;
-    if (percent == 100) {
-        start.atEnd = true;
-        start.offset = info.fileSize;
-        start.firstFrame = info.totalFrames;
-        return start;
-    }
-    const auto p = std::uint64_t(percent);
-    std::uint64_t guess;
-    if (info.vbr.toc) {
-        // The table maps a percentage to a byte position in 256ths of the stream, which
-        // starts at the header frame. Its length is the header's byte count when that is
-        // plausible, otherwise whatever follows the first frame.
-        const std::uint64_t origin = info.firstFrameOffset;
-        std::uint64_t length = info.fileSize - origin;
-        if (info.vbr.bytes && *info.vbr.bytes > 0 && *info.vbr.bytes <= length) {
-            length = *info.vbr.bytes;
-        }
-        guess = origin + scaleDown(length, (*info.vbr.toc)[std::size_t(p)], 256);
-    } else {
-        const std::uint64_t length = info.first.frameLength;
-        guess = scaleDown(info.fileSize, p, 100) / length * length;
-    }
-    guess = std::max(guess, info.firstFrameOffset);
-    const auto offset = resync(source, info.first, guess);
-    if (!offset) {
-        start.atEnd = true;
-        start.offset = info.fileSize;
-        start.firstFrame = info.totalFrames;
-        return start;
-    }
-    start.offset = *offset;
-    start.firstFrame = scaleDown(info.totalFrames, p, 100);
-    return start;
-}
-
 std::int32_t percentOf(std::uint64_t n, std::uint64_t totalFrames) {
     if (totalFrames == 0 || n >= totalFrames) return 99;
     // n < T, so n * 100 / T < 100; the product fits unless n is beyond any real file.
     if (n < (std::uint64_t(1) << 56))
         return std::int32_t(std::min<std::uint64_t>(99, n * 100 / totalFrames));
     return std::int32_t(std::min<long double>(99, (long double)n * 100 / (long double)totalFrames));
-}
-
-std::optional<std::uint64_t> tocStartOffset(ByteView wholeFile, std::int32_t percent) {
-    const MemorySource source(wholeFile);
-    const auto info = scan(source);
-    if (!info || !info->vbr.toc) return std::nullopt;
-    const StartPoint start = startFor(*info, source, percent);
-    return start.atEnd ? info->fileSize : start.offset;
 }
 
 }  // namespace ywf::mp3

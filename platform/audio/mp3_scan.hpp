@@ -2,9 +2,8 @@
 
 // The MPEG audio frame scanner: parses frame headers, finds the first frame of a file and
 // reads its VBR header (Xing/Info or VBRI). The player and the marks count and place
-// frames with the frame map (frame_map.hpp), built on this; startFor and tocStartOffset
-// below are estimates from the first frame and the seek table alone. Pure C++; it never
-// reads outside the bytes it is given.
+// frames with the frame map (frame_map.hpp), built on this. Pure C++; it never reads
+// outside the bytes it is given.
 
 #include <array>
 #include <cstddef>
@@ -80,30 +79,8 @@ VbrHeader readVbrHeader(const ByteSource& source, std::uint64_t frameOffset,
 // audio stream.
 std::optional<StreamInfo> scan(const ByteSource& source);
 
-// The first position at or after `from` where a frame of the stream starts, confirmed by the
-// frame after it (or by the end of the source, or a trailing tag). Looks no further than
-// kMaxJunkBytes; nullopt when no frame is found.
-std::optional<std::uint64_t> resync(const ByteSource& source, const FrameHeader& like,
-                                    std::uint64_t from);
-
-struct StartPoint {
-    bool atEnd = false;            // nothing left to play: the player ends at once
-    std::uint64_t offset = 0;      // where feeding the decoder starts
-    std::uint64_t firstFrame = 0;  // n at that point: frames counted from the start of the file
-};
-
-// Where playback starts for `percent` (limited to 0..100). 0 starts at the beginning of
-// the file; 100 is the end. In between, the Xing seek table when the first frame carries
-// one, otherwise percent of the file size taken down to a multiple of the first frame's
-// length; either way moved forward to the next frame header.
-StartPoint startFor(const StreamInfo& info, const ByteSource& source, std::int32_t percent);
-
 // The position report for `n` frames: n * 100 / T with the fraction cut off, limited to 0..99.
 std::int32_t percentOf(std::uint64_t n, std::uint64_t totalFrames);
-
-// When the file's first frame carries a Xing seek table, the byte offset at which the
-// player starts playing at `percent` (100 gives the file size); nullopt otherwise.
-std::optional<std::uint64_t> tocStartOffset(ByteView wholeFile, std::int32_t percent);
 
 // floor(a * b / c) without overflow, for b <= c.
 constexpr std::uint64_t scaleDown(std::uint64_t a, std::uint64_t b, std::uint64_t c) {

@@ -30,107 +30,26 @@ struct FixtureFacts {
     VbrKind vbr;
     std::uint64_t totalFrames;
     bool toc;
-    std::array<std::uint64_t, 4> starts;  // at 1, 10, 50 and 99 percent
 };
 
 constexpr std::array<std::int32_t, 4> kPercents = {1, 10, 50, 99};
 
 const FixtureFacts kFixtures[] = {
     // No VBR header: T is the file size over the first frame's length.
-    {"cbr_mono_44k.mp3",
-     16196,
-     0,
-     104,
-     44100,
-     Version::mpeg1,
-     VbrKind::none,
-     155,
-     false,
-     {104, 1567, 8046, 16091}},
-    {"cbr_mono_11k_mpeg25.mp3",
-     12225,
-     0,
-     104,
-     11025,
-     Version::mpeg25,
-     VbrKind::none,
-     117,
-     false,
-     {104, 1149, 6060, 12121}},
-    {"cbr_mono_48k_crc.mp3",
-     24192,
-     0,
-     144,
-     48000,
-     Version::mpeg1,
-     VbrKind::none,
-     168,
-     false,
-     {144, 2304, 12096, 23904}},
+    {"cbr_mono_44k.mp3", 16196, 0, 104, 44100, Version::mpeg1, VbrKind::none, 155, false},
+    {"cbr_mono_11k_mpeg25.mp3", 12225, 0, 104, 11025, Version::mpeg25, VbrKind::none, 117, false},
+    {"cbr_mono_48k_crc.mp3", 24192, 0, 144, 48000, Version::mpeg1, VbrKind::none, 168, false},
     // An ID3v2.4 tag with a footer (42 bytes in all) and 300 bytes of junk before the frames.
-    {"id3v24_footer_junk.mp3",
-     16538,
-     342,
-     104,
-     44100,
-     Version::mpeg1,
-     VbrKind::none,
-     159,
-     false,
-     {342, 1596, 8283, 16329}},
+    {"id3v24_footer_junk.mp3", 16538, 342, 104, 44100, Version::mpeg1, VbrKind::none, 159, false},
     // Info header with a seek table, behind a 128-byte ID3v2.3 tag.
-    {"cbr_stereo_44k_info_id3.mp3",
-     32727,
-     128,
-     208,
-     44100,
-     Version::mpeg1,
-     VbrKind::info,
-     155,
-     true,
-     {544, 3470, 16427, 32518}},
-    {"vbr_stereo_44k_xing.mp3",
-     49307,
-     0,
-     417,
-     44100,
-     Version::mpeg1,
-     VbrKind::xing,
-     193,
-     true,
-     {1043, 6467, 25905, 49177}},
-    {"vbr_mono_22k_mpeg2.mp3",
-     29680,
-     0,
-     208,
-     22050,
-     Version::mpeg2,
-     VbrKind::xing,
-     194,
-     true,
-     {599, 3303, 16024, 29654}},
+    {"cbr_stereo_44k_info_id3.mp3", 32727, 128, 208, 44100, Version::mpeg1, VbrKind::info, 155,
+     true},
+    {"vbr_stereo_44k_xing.mp3", 49307, 0, 417, 44100, Version::mpeg1, VbrKind::xing, 193, true},
+    {"vbr_mono_22k_mpeg2.mp3", 29680, 0, 208, 22050, Version::mpeg2, VbrKind::xing, 194, true},
     // Its Xing byte count (49,307) is more than the file holds: the table scales the file.
-    {"truncated.mp3",
-     29621,
-     0,
-     417,
-     44100,
-     Version::mpeg1,
-     VbrKind::xing,
-     193,
-     true,
-     {1043, 3963, 15641, 29527}},
+    {"truncated.mp3", 29621, 0, 417, 44100, Version::mpeg1, VbrKind::xing, 193, true},
     // VBRI gives T, but no seek table is used: the size rule places the start.
-    {"vbri_mono_44k.mp3",
-     16300,
-     0,
-     104,
-     44100,
-     Version::mpeg1,
-     VbrKind::vbri,
-     156,
-     false,
-     {104, 1567, 8150, 16195}},
+    {"vbri_mono_44k.mp3", 16300, 0, 104, 44100, Version::mpeg1, VbrKind::vbri, 156, false},
 };
 
 void PrintTo(const FixtureFacts& f, std::ostream* os) {
@@ -139,7 +58,7 @@ void PrintTo(const FixtureFacts& f, std::ostream* os) {
 
 class FixtureScan : public testing::TestWithParam<FixtureFacts> {};
 
-TEST_P(FixtureScan, FindsTheStreamAndItsStartPoints) {
+TEST_P(FixtureScan, FindsTheStream) {
     const FixtureFacts& f = GetParam();
     const std::vector<std::uint8_t> bytes = readFixture(f.name);
     ASSERT_EQ(bytes.size(), f.size);
@@ -156,33 +75,12 @@ TEST_P(FixtureScan, FindsTheStreamAndItsStartPoints) {
     EXPECT_EQ(info->totalFrames, f.totalFrames);
     EXPECT_EQ(info->vbr.toc.has_value(), f.toc);
 
-    for (std::size_t i = 0; i < kPercents.size(); ++i) {
-        const StartPoint start = startFor(*info, source, kPercents[i]);
-        EXPECT_FALSE(start.atEnd) << kPercents[i];
-        EXPECT_EQ(start.offset, f.starts[i]) << kPercents[i] << "%";
-        // n after the seek: the share of T, so the first report reads p or p - 1.
-        const std::int32_t report = percentOf(start.firstFrame, info->totalFrames);
-        EXPECT_GE(report, kPercents[i] - 1);
-        EXPECT_LE(report, kPercents[i]);
-        // What tocStartOffset gives the marks is where the player starts, for TOC files only.
-        const auto offset = tocStartOffset(bytes, kPercents[i]);
-        EXPECT_EQ(offset.has_value(), f.toc);
-        if (offset) {
-            EXPECT_EQ(*offset, f.starts[i]);
-        }
-    }
-
-    // 0 plays the whole file from its first byte; 100 ends at once; beyond is limited.
-    for (const std::int32_t p : {0, -5}) {
-        const StartPoint start = startFor(*info, source, p);
-        EXPECT_FALSE(start.atEnd);
-        EXPECT_EQ(start.offset, 0u);
-        EXPECT_EQ(start.firstFrame, 0u);
-    }
-    for (const std::int32_t p : {100, 250}) EXPECT_TRUE(startFor(*info, source, p).atEnd);
-    if (f.toc) {
-        EXPECT_EQ(tocStartOffset(bytes, 0), 0u);
-        EXPECT_EQ(tocStartOffset(bytes, 100), f.size);
+    for (const std::int32_t p : kPercents) {
+        // n at p percent is the share of T, so the first report reads p or p - 1.
+        const std::int32_t report =
+            percentOf(scaleDown(info->totalFrames, std::uint64_t(p), 100), info->totalFrames);
+        EXPECT_GE(report, p - 1);
+        EXPECT_LE(report, p);
     }
 }
 
@@ -196,7 +94,6 @@ TEST(Mp3Scan, RefusesWhatIsNotMp3) {
     for (const char* name : {"garbage.mp3", "empty.mp3"}) {
         const std::vector<std::uint8_t> bytes = readFixture(name);
         EXPECT_FALSE(scan(MemorySource(bytes)).has_value()) << name;
-        EXPECT_FALSE(tocStartOffset(bytes, 50).has_value()) << name;
     }
     // A lone sync word, a header without the frame it announces, and a tag with nothing after.
     const std::vector<std::vector<std::uint8_t>> crafted = {
@@ -242,7 +139,6 @@ TEST(Mp3Scan, GarbageAfterAValidStartStillScans) {
     const auto info = scan(source);
     ASSERT_TRUE(info.has_value());
     EXPECT_EQ(info->firstFrameOffset, 0u);
-    EXPECT_EQ(startFor(*info, source, 1).offset, 209u);
 }
 
 TEST(Mp3Scan, ParsesHeadersOfEveryVersionAndLayer) {
@@ -308,19 +204,17 @@ class EndlessCbr final : public ByteSource {
     std::uint64_t size_;
 };
 
-TEST(Mp3Scan, SeeksWithoutOverflowInHugeFiles) {
-    // p × size would overflow 64 bits here; the start must still be p% taken down to a frame.
+TEST(Mp3Scan, CountsAndReportsWithoutOverflowInHugeFiles) {
+    // p × T would overflow 64 bits here; the report at p% must still read p or p - 1.
     const std::uint64_t size = std::numeric_limits<std::uint64_t>::max() / 417 * 417 - 417 * 3;
     const EndlessCbr source(size);
     const auto info = scan(source);
     ASSERT_TRUE(info.has_value());
     EXPECT_EQ(info->totalFrames, size / 417);
     for (const std::int32_t p : {1, 37, 99}) {
-        const auto expected = std::uint64_t(Wide(size) * Wide(p) / 100 / 417 * 417);
-        const StartPoint start = startFor(*info, source, p);
-        EXPECT_FALSE(start.atEnd);
-        EXPECT_EQ(start.offset, expected) << p;
-        const std::int32_t report = percentOf(start.firstFrame, info->totalFrames);
+        const std::uint64_t n = scaleDown(info->totalFrames, std::uint64_t(p), 100);
+        EXPECT_EQ(n, std::uint64_t(Wide(info->totalFrames) * Wide(p) / 100)) << p;
+        const std::int32_t report = percentOf(n, info->totalFrames);
         EXPECT_GE(report, p - 1);
         EXPECT_LE(report, p);
     }
