@@ -11,6 +11,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 mp3=${3:-$here/../../samples/counting_1_to_100.mp3}
 # shellcheck source=../../tests/support/xvfb_session.sh
 . "$here/../../tests/support/xvfb_session.sh"
+# shellcheck source=rest_cpu.sh
+. "$here/rest_cpu.sh"
 trap stop_session EXIT
 start_xvfb
 
@@ -24,10 +26,4 @@ type_path_and_enter "$mp3"
 wait_until window_gone "请选择您要截取的MP3文件" || fail "file dialog did not close"
 sleep 2 # the sound device opens just after the window is shown
 
-ticks() { awk '{ print $14 + $15 }' "/proc/$tool_pid/stat"; }
-hz=$(getconf CLK_TCK)
-before=$(ticks)
-sleep "$seconds"
-after=$(ticks)
-awk -v t=$((after - before)) -v hz="$hz" -v s="$seconds" \
-    'BEGIN { printf "tool at rest with an MP3 loaded: %.3f %% of one core over %d s\n", t / hz / s * 100, s }'
+print_rest_cpu "$tool_pid" "$seconds"

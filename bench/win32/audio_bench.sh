@@ -8,6 +8,8 @@
 set -euo pipefail
 build=$(realpath "${1:?usage: $0 build-windows [seconds]}")
 seconds=${2:-10}
+# shellcheck source=../audio/rest_cpu.sh
+. "$(dirname "$0")/../audio/rest_cpu.sh"
 home="$build/sound-home"
 mp3=/tmp/ywf_bench_128k_stereo_60s.mp3
 if [ ! -f "$mp3" ]; then
@@ -31,12 +33,6 @@ xdotool key Return
 sleep 2
 # The exe's own process (wine execs the loader, so the launcher's pid may differ).
 pid=$(pgrep -n -f 'yinwen\.exe' || echo "$launcher")
-ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
-hz=$(getconf CLK_TCK)
-before=$(ticks)
-sleep "$seconds"
-after=$(ticks)
-awk -v t=$((after - before)) -v hz="$hz" -v s="$seconds" \
-    'BEGIN { printf "tool at rest with an MP3 loaded: %.3f %% of one core over %d s\n", t / hz / s * 100, s }'
+print_rest_cpu "$pid" "$seconds"
 xdotool key --window "$(tool_window 音文分段器)" alt+F4 || true
 wait "$launcher" 2>/dev/null || true
