@@ -77,11 +77,6 @@ window_gone "请选择保存路径" || fail "the cut went on without a loaded fi
 echo "wrong extension: ok"
 
 # Alt+F4 closes the window through the usual shut-down and the tool exits cleanly.
-activate "音文分段器"
-keys alt+F4
-status=0
-wait "$tool_pid" || status=$?
-tool_pid=""
-[ "$status" -eq 0 ] || { cat "$work/tool.log" >&2; fail "tool exited with $status"; }
+close_tool "$work/tool.log"
 [ "$(find "$work/out" "$work/parts" -name '.ywf-*' | wc -l)" -eq 0 ] || fail "temporary files left"
 echo "PASS"

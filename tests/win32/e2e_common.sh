@@ -44,3 +44,12 @@ dismiss() {
     keys Return
     wait_until window_gone "$1" || fail "'$1' did not close"
 }
+# Alt+F4 on the main window: the tool ($tool_pid) exits cleanly, or its log ($1) is shown.
+close_tool() {
+    activate "音文分段器"
+    keys alt+F4
+    local status=0
+    wait "$tool_pid" || status=$?
+    tool_pid=""
+    [ "$status" -eq 0 ] || { cat "$1" >&2; fail "tool exited with $status"; }
+}

@@ -100,12 +100,7 @@ boundary $((k + n)) || fail "the cut ends at frame $((k + n)), inside a percent 
 [ "$k" -gt 0 ] || fail "the start mark is at the very beginning: the presses did not move it"
 echo "cut of frames $k..$((k + n)) of $t, frame-exact: ok"
 
-activate "音文分段器"
-keys alt+F4
-status=0
-wait "$tool_pid" || status=$?
-tool_pid=""
-[ "$status" -eq 0 ] || { cat "$work/tool.log" >&2; fail "tool exited with $status"; }
+close_tool "$work/tool.log"
 [ "$(helper_says try)" = "W1 R1 U1 O1" ] || fail "the hotkeys were not released"
 
 # All four held by another program: the tool says so once, then works on.
