@@ -16,6 +16,7 @@
 #include "platform/win32/files.hpp"
 #include "platform/win32/text.hpp"
 #include "support/temp_dir.hpp"
+#include "support/write_batch_cases.hpp"
 
 namespace ywf {
 namespace {
@@ -209,22 +210,7 @@ TEST(Win32WriteBatch, ADroppedOrCancelledCommitLeavesTheFolderAsItWas) {
 
 // Large files go through in pieces, each one counted; a cancel stops within a piece.
 TEST(Win32WriteBatch, CountsEveryByteAndStopsWithinAPieceOfACancel) {
-    TempDir dir;
-    const std::string big(3 * Win32WriteBatch::kPiece + 5, 'b');
-    {
-        Win32WriteBatch batch;
-        WorkProgress progress;
-        ASSERT_EQ(batch.add(dir.path("big"), view(big), progress), WriteResult::written);
-        EXPECT_EQ(progress.snapshot().bytesDone, big.size());
-        ASSERT_EQ(batch.commit(progress), WriteResult::written);
-    }
-    EXPECT_EQ(TempDir::read(dir.path("big")), big);
-    Win32WriteBatch batch;
-    WorkProgress progress;
-    progress.cancel();
-    EXPECT_EQ(batch.add(dir.path("big"), view(big), progress), WriteResult::cancelled);
-    EXPECT_EQ(progress.snapshot().bytesDone, 0u);
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{"big"}));
+    test::expectEveryByteCountedAndACancelStopsWithinAPiece<Win32WriteBatch>();
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 
 #include "platform/posix/files.hpp"
 #include "support/temp_dir.hpp"
+#include "support/write_batch_cases.hpp"
 
 namespace ywf {
 namespace {
@@ -306,24 +307,9 @@ TEST(WriteBatch, LeftoversOfAKilledRunGoAtTheNextWriteOfTheSameName) {
     EXPECT_EQ(TempDir::read(dir.path(longName)), "y");
 }
 
-// Large files go through in pieces, each one counted.
+// Large files go through in pieces, each one counted; a cancel stops within a piece.
 TEST(WriteBatch, CountsEveryByteAndStopsWithinAPieceOfACancel) {
-    TempDir dir;
-    const std::string big(3 * PosixWriteBatch::kPiece + 5, 'b');
-    {
-        PosixWriteBatch batch;
-        WorkProgress progress;
-        ASSERT_EQ(batch.add(dir.path("big"), view(big), progress), WriteResult::written);
-        EXPECT_EQ(progress.snapshot().bytesDone, big.size());
-        ASSERT_EQ(batch.commit(progress), WriteResult::written);
-    }
-    EXPECT_EQ(TempDir::read(dir.path("big")), big);
-    PosixWriteBatch batch;
-    WorkProgress progress;
-    progress.cancel();
-    EXPECT_EQ(batch.add(dir.path("big"), view(big), progress), WriteResult::cancelled);
-    EXPECT_EQ(progress.snapshot().bytesDone, 0u);
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{"big"}));
+    test::expectEveryByteCountedAndACancelStopsWithinAPiece<PosixWriteBatch>();
 }
 
 }  // namespace
