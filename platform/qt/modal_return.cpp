@@ -1,5 +1,7 @@
 #include "platform/qt/modal_return.hpp"
 
+#include <xcb/xcb.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -7,6 +9,9 @@
 #include <QScopedValueRollback>
 #include <QSet>
 #include <QTimer>
+#include <QWindow>
+#include <cstdlib>
+#include <memory>
 
 namespace ywf {
 namespace {
@@ -77,6 +82,34 @@ QWidget* nextFocusable(QWidget* window, QWidget* from) {
     return nullptr;
 }
 
+// Whether another program holds the keyboard focus, whatever Qt has recorded. Only X11
+// tells; elsewhere no client can take the focus from another anyway. No focus, the root
+// window, or one of the tool's own windows: nobody else holds it.
+bool focusHeldElsewhere() {
+    if (QGuiApplication::focusWindow() != nullptr) return false;
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return false;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    if (connection == nullptr || xcb_connection_has_error(connection) != 0) return false;
+    std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> reply(
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr),
+        &std::free);
+    if (reply == nullptr || reply->focus == XCB_NONE ||
+        reply->focus == XCB_INPUT_FOCUS_POINTER_ROOT) {
+        return false;
+    }
+    for (auto it = xcb_setup_roots_iterator(xcb_get_setup(connection)); it.rem > 0;
+         xcb_screen_next(&it)) {
+        if (it.data->root == reply->focus) return false;
+    }
+    for (QWindow* own : QGuiApplication::allWindows()) {
+        if (own->handle() != nullptr && static_cast<xcb_window_t>(own->winId()) == reply->focus) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 void returnTo(QWidget* window, QWidget* focus, bool askWindowManager) {
@@ -128,8 +161,11 @@ ModalReturn::~ModalReturn() {
         QTimer::singleShot(ms, window_, [window = window_, focus = focus_] {
             if (!window || QApplication::activeModalWidget()) return;
             if (QApplication::activeWindow() == window && window->focusWidget()) return;
-            // Only Qt's own idea of the active window is mended here: by now the user may
-            // have moved to another program, which must keep the focus.
+            // Only Qt's own idea of the active window is mended here, and only while the
+            // system's focus is really on the window: by now the user may have moved to
+            // another program, which must keep the focus (making the window active in Qt
+            // would ask for the focus back).
+            if (focusHeldElsewhere()) return;
             returnTo(window, focus, false);
         });
     }

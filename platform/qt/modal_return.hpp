@@ -10,8 +10,9 @@ namespace ywf {
 // the main window inactive after a dialog although the window manager gave it the focus
 // again; a screen reader then hears nothing more from it. The return is made from the
 // event loop once the caller has gone on, and Qt's record is checked again a moment
-// later; none is made while another modal window is open or about to open, so a message
-// box that follows a dialog at once is announced straight after it. GUI thread only.
+// later, unless another program has taken the focus meanwhile; none is made while another modal
+// window is open or about to open, so a message box that follows a dialog at once is announced
+// straight after it. GUI thread only.
 class ModalReturn {
   public:
     ModalReturn();

@@ -95,10 +95,14 @@ bool OtherClient::createFocusWindow() {
     xcb_map_window(connection_, window_);
     sync();
     xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_POINTER_ROOT, window_, XCB_CURRENT_TIME);
+    return inputFocus() == window_;
+}
+
+xcb_window_t OtherClient::inputFocus() {
     auto* focus = xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr);
-    const bool focused = focus != nullptr && focus->focus == window_;
+    const xcb_window_t window = focus != nullptr ? focus->focus : XCB_NONE;
     std::free(focus);
-    return focused;
+    return window;
 }
 
 xcb_keycode_t OtherClient::keycodeOf(xcb_keysym_t keysym) {

@@ -66,6 +66,9 @@ class OtherClient {
     // Creates and maps a plain window that selects key events, and gives it the input
     // focus. True once the server reports the window as the focus.
     bool createFocusWindow();
+    // The window that holds the input focus now, as the server says.
+    xcb_window_t inputFocus();
+    xcb_window_t window() const { return window_; }
 
     // The first key code whose first level is `keysym`, or 0.
     xcb_keycode_t keycodeOf(xcb_keysym_t keysym);
