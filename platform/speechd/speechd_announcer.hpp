@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -9,10 +11,20 @@ namespace ywf {
 
 // Speaks through speech-dispatcher, the speech server Orca itself speaks through, so the
 // text is heard in the screen reader's voice queue. The connection is opened on the first
-// report (no cost at start-up, nothing when speech-dispatcher is absent) and kept.
+// report (no cost at start-up) and kept. When no server answers, the report is refused
+// and the next attempt waits kRetryAfter, so a desktop without speech-dispatcher costs
+// one failed connection every few seconds at most, and only when something is reported;
+// a server that appears later is used from the next report on. A connection the server
+// dropped (it was restarted) is opened again once, and the report sent on it.
+// Every exchange with an open connection gives up after kReplyTimeout, so a server that
+// stops answering does not hold up the caller (the GUI thread) for longer than that.
 class SpeechdAnnouncer final : public Announcer {
   public:
-    SpeechdAnnouncer();
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    static constexpr std::chrono::seconds kRetryAfter{5};
+    static constexpr std::chrono::milliseconds kReplyTimeout{1000};
+
+    explicit SpeechdAnnouncer(Clock now = &std::chrono::steady_clock::now);
     ~SpeechdAnnouncer() override;
     SpeechdAnnouncer(const SpeechdAnnouncer&) = delete;
     SpeechdAnnouncer& operator=(const SpeechdAnnouncer&) = delete;
@@ -21,8 +33,15 @@ class SpeechdAnnouncer final : public Announcer {
 
   private:
     struct Connection;
+    enum class Sent { ok, dropped, timedOut };
+    bool open();
+    Sent send(const std::string& text);
+    void failed();
+
+    Clock now_;
     std::unique_ptr<Connection> connection_;
-    bool failed_ = false;  // opening failed once: speech-dispatcher is not there
+    bool waiting_ = false;  // the last attempt failed at failedAt_
+    std::chrono::steady_clock::time_point failedAt_{};
 };
 
 }  // namespace ywf

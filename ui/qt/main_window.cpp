@@ -70,6 +70,9 @@ QWidget* makeControl(const ControlDescription& d, QWidget* client) {
     return nullptr;
 }
 
+// How long a popup menu takes to be known to the screen reader after it opens.
+constexpr int kPopupSettleMs = 150;
+
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
@@ -107,6 +110,7 @@ void MainWindow::buildMenu() {
             a->setShortcutContext(Qt::WindowShortcut);
             actions_[static_cast<std::size_t>(item.role)] = a;
         }
+        retellHighlightedItem(menu, kPopupSettleMs);
         menus_.push_back(menu);
     }
     // Made after the menu bar, so that it is destroyed after the menus that use it.

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 
 namespace ywf {
 namespace {
@@ -148,6 +149,22 @@ QString acceleratorText(const QKeySequence& sequence) {
     const QString key = QKeySequence(combination.key()).toString(QKeySequence::PortableText);
     text += key.size() == 1 ? key.toLower() : key;
     return text;
+}
+
+void retellHighlightedItem(QMenu* menu, int settleMs, std::function<void(QMenu*, QAction*)> tell) {
+    if (!tell) {
+        tell = [](QMenu* shown, QAction* item) {
+            QAccessibleEvent focus(shown, QAccessible::Focus);
+            focus.setChild(int(shown->actions().indexOf(item)));
+            QAccessible::updateAccessibility(&focus);
+        };
+    }
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, settleMs, tell] {
+        QTimer::singleShot(settleMs, menu, [menu, tell] {
+            QAction* item = menu->activeAction();
+            if (menu->isVisible() && item != nullptr) tell(menu, item);
+        });
+    });
 }
 
 void installMenuItemAccessibility() {

@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QProxyStyle>
+#include <functional>
+
+class QAction;
+class QMenu;
 
 namespace ywf {
 
@@ -24,5 +28,13 @@ void installMenuItemAccessibility();
 
 // "<Control>p" for Ctrl+P; "" for an empty sequence. The first key of the sequence only.
 QString acceleratorText(const QKeySequence& sequence);
+
+// A menu reached with Right or Left along the menu bar opens with its first item
+// highlighted before a screen reader has taken in the new popup, and the item (with the
+// menu's name) goes unheard. Once the menu has been open `settleMs`, and if it still is,
+// its highlighted item is told again through `tell` (by default as the accessibility
+// focus event); a screen reader keeps quiet about an item it has just read.
+void retellHighlightedItem(QMenu* menu, int settleMs,
+                           std::function<void(QMenu*, QAction*)> tell = {});
 
 }  // namespace ywf

@@ -8,6 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
@@ -24,7 +25,11 @@ namespace {
 
 class FakeSpeechServer {
   public:
-    explicit FakeSpeechServer(const std::string& path) {
+    // A hung server answers until it is asked to speak, then never again (a server caught
+    // waiting on its speech module does so).
+    explicit FakeSpeechServer(const std::string& path, bool hangs = false)
+        : path_(path), hangs_(hangs) {
+        ::unlink(path.c_str());
         listener_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
@@ -40,8 +45,11 @@ class FakeSpeechServer {
         if (client_ >= 0) ::shutdown(client_, SHUT_RDWR);
         if (thread_.joinable()) thread_.join();
         if (client_ >= 0) ::close(client_);
+        ::unlink(path_.c_str());
     }
     bool ok() const { return ok_; }
+    bool connected() const { return client_ >= 0; }
+    int speakCommands() const { return speakCommands_; }
 
     // The text of each SPEAK, with the priority set before it.
     std::vector<std::string> waitForSpoken(std::size_t count) {
@@ -52,6 +60,7 @@ class FakeSpeechServer {
 
   private:
     void reply(const std::string& text) {
+        if (hung_) return;
         const std::string line = text + "\r\n";
         (void)!::write(client_, line.data(), line.size());
     }
@@ -87,6 +96,8 @@ class FakeSpeechServer {
                 std::string command = line;
                 for (char& c : command) c = char(std::toupper(static_cast<unsigned char>(c)));
                 if (command == "SPEAK") {
+                    hung_ = hangs_;
+                    ++speakCommands_;
                     receiving = true;
                     data.clear();
                     reply("230 OK RECEIVING DATA");
@@ -104,8 +115,12 @@ class FakeSpeechServer {
         }
     }
 
+    std::string path_;
+    bool hangs_ = false;
+    bool hung_ = false;  // serving thread only
     int listener_ = -1;
-    int client_ = -1;
+    std::atomic<int> client_ = -1;
+    std::atomic<int> speakCommands_ = 0;
     bool ok_ = false;
     std::thread thread_;
     std::mutex mutex_;
@@ -131,6 +146,25 @@ TEST(SpeechdAnnouncer, ReportsReachTheSpeechServerWholeAsMessages) {
     ::unsetenv("SPEECHD_ADDRESS");
 }
 
+// A hand-moved clock for the pause between attempts.
+struct ManualClock {
+    std::chrono::steady_clock::time_point now{};
+    SpeechdAnnouncer::Clock function() {
+        return [this] { return now; };
+    }
+};
+
+// Points the library at a socket of the test's own, and back when done.
+class SpeechAddress {
+  public:
+    explicit SpeechAddress(const std::string& path) {
+        ::setenv("SPEECHD_ADDRESS", ("unix_socket:" + path).c_str(), 1);
+    }
+    ~SpeechAddress() { ::unsetenv("SPEECHD_ADDRESS"); }
+    SpeechAddress(const SpeechAddress&) = delete;
+    SpeechAddress& operator=(const SpeechAddress&) = delete;
+};
+
 // No speech server on that socket (and none started for it, as its socket is not the
 // configured one): the report is refused without a crash, every time.
 TEST(SpeechdAnnouncer, NoServerRefusesTheReport) {
@@ -140,6 +174,67 @@ TEST(SpeechdAnnouncer, NoServerRefusesTheReport) {
     EXPECT_FALSE(announcer.announce("没有调入文件"));
     EXPECT_FALSE(announcer.announce("没有调入文件"));
     ::unsetenv("SPEECHD_ADDRESS");
+}
+
+// A server started after a failed attempt is not asked for at every report, but the
+// first report after the pause reaches it.
+TEST(SpeechdAnnouncer, AServerThatAppearsLaterIsUsedAfterThePause) {
+    test::TempDir dir;
+    const std::string path = dir.path("speechd.sock");
+    const SpeechAddress address(path);
+    ManualClock clock;
+    SpeechdAnnouncer announcer(clock.function());
+    EXPECT_FALSE(announcer.announce("没有调入文件"));
+
+    FakeSpeechServer server(path);
+    ASSERT_TRUE(server.ok());
+    clock.now += SpeechdAnnouncer::kRetryAfter - std::chrono::milliseconds(1);
+    EXPECT_FALSE(announcer.announce("没有调入文件"));
+    EXPECT_FALSE(server.connected());
+
+    clock.now += std::chrono::milliseconds(1);
+    EXPECT_TRUE(announcer.announce("结束标记未设置"));
+    EXPECT_EQ(server.waitForSpoken(1), std::vector<std::string>{"message: 结束标记未设置"});
+}
+
+// The server goes away and comes back on the same socket (a restart): the next report
+// opens a new connection at once and arrives whole.
+TEST(SpeechdAnnouncer, AReportAfterAServerRestartArrives) {
+    test::TempDir dir;
+    const std::string path = dir.path("speechd.sock");
+    const SpeechAddress address(path);
+    ManualClock clock;
+    SpeechdAnnouncer announcer(clock.function());
+    {
+        FakeSpeechServer first(path);
+        ASSERT_TRUE(first.ok());
+        EXPECT_TRUE(announcer.announce("全局热键已暂停"));
+        EXPECT_EQ(first.waitForSpoken(1), std::vector<std::string>{"message: 全局热键已暂停"});
+    }
+    {
+        FakeSpeechServer second(path);
+        ASSERT_TRUE(second.ok());
+        EXPECT_TRUE(announcer.announce("全局热键已恢复"));
+        EXPECT_EQ(second.waitForSpoken(1), std::vector<std::string>{"message: 全局热键已恢复"});
+    }
+    // Gone for good: refused, with no crash from the broken connection.
+    EXPECT_FALSE(announcer.announce("试听完毕"));
+}
+
+// A server that takes the connection but never answers: the report is refused instead of
+// holding the caller, and the server is not asked again before the pause is over.
+TEST(SpeechdAnnouncer, AServerThatDoesNotAnswerIsLeftAlone) {
+    test::TempDir dir;
+    const std::string path = dir.path("speechd.sock");
+    const SpeechAddress address(path);
+    ManualClock clock;
+    SpeechdAnnouncer announcer(clock.function());
+    FakeSpeechServer hung(path, true);
+    ASSERT_TRUE(hung.ok());
+    EXPECT_FALSE(announcer.announce("选区播放完毕"));
+    EXPECT_EQ(hung.speakCommands(), 1);
+    EXPECT_FALSE(announcer.announce("选区播放完毕"));
+    EXPECT_EQ(hung.speakCommands(), 1);
 }
 
 }  // namespace

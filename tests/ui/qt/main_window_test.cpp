@@ -13,6 +13,7 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -514,6 +515,42 @@ TEST_F(MainWindowTest, MenusSpeakToScreenReaders) {
     EXPECT_TRUE(entry->state().focused);
     QTest::keyClick(file, Qt::Key_Return);  // a disabled item does nothing
     QTest::keyClick(file, Qt::Key_Escape);
+}
+
+// Right along the bar opens the next menu with its first item highlighted; once the menu
+// has settled the item is told again, so that a screen reader that missed it (and the
+// menu's name with it) hears it. A menu closed before then is not told about, nor one
+// opened with nothing highlighted.
+TEST(RetellHighlightedItem, TellsTheItemOfAMenuReachedAlongTheBarOnceSettled) {
+    QMainWindow window;
+    QMenu* first = window.menuBar()->addMenu(QStringLiteral("first"));
+    first->addAction(QStringLiteral("a"));
+    QMenu* second = window.menuBar()->addMenu(QStringLiteral("second"));
+    QAction* b = second->addAction(QStringLiteral("b"));
+    second->addAction(QStringLiteral("c"));
+    std::vector<std::pair<QMenu*, QAction*>> told;
+    for (QMenu* menu : {first, second}) {
+        retellHighlightedItem(menu, 50, [&](QMenu* m, QAction* a) { told.emplace_back(m, a); });
+    }
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    window.menuBar()->setActiveAction(first->menuAction());  // as F10 does: nothing highlighted
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->isVisible(); }));
+    QTest::qWait(150);
+    EXPECT_TRUE(told.empty());
+    QTest::keyClick(first, Qt::Key_Right);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second->isVisible(); }));
+    EXPECT_EQ(second->activeAction(), b);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !told.empty(); }));
+    EXPECT_EQ(told, (std::vector<std::pair<QMenu*, QAction*>>{{second, b}}));
+
+    QTest::keyClick(second, Qt::Key_Left);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->isVisible(); }));
+    QTest::keyClick(first, Qt::Key_Escape);  // closed before it settled
+    QTest::qWait(150);
+    EXPECT_EQ(told.size(), 1u);
 }
 
 }  // namespace
