@@ -21,6 +21,11 @@ struct Timeline {
 
     std::uint64_t frames() const { return map->frames(); }
     double seconds(std::uint64_t frame) const { return double(frame) * frameSeconds; }
+    // The length from `from` to `to` as the difference of the two times as they are
+    // spoken (whole seconds), so that a listener's own sum agrees with it.
+    double spokenSpan(std::uint64_t from, std::uint64_t to) const {
+        return std::floor(seconds(to) + 1e-9) - std::floor(seconds(from) + 1e-9);
+    }
     bool hasHours() const { return seconds(frames()) >= 3600; }
     // The frame that starts at byte `offset` (the first frame at or after it); T for the end.
     std::uint64_t frameOfByte(std::uint64_t offset) const {
@@ -139,7 +144,7 @@ void reportMarks(Tool& tool) {
         tool.window.report(text + "，" + endBeforeStart);
         return;
     }
-    tool.window.report(text + "，长度 " + spokenDuration(line->seconds(end - start), hours));
+    tool.window.report(text + "，长度 " + spokenDuration(line->spokenSpan(start, end), hours));
 }
 
 void playSelection(Tool& tool) {
@@ -156,7 +161,7 @@ void playSelection(Tool& tool) {
         return;
     }
     tool.window.report(selectionPlaying +
-                       spokenDuration(line->seconds(end - start), line->hasHours()));
+                       spokenDuration(line->spokenSpan(start, end), line->hasHours()));
     playFrames(tool, start, end, ToolState::RangePlay::selection);
 }
 

@@ -112,7 +112,8 @@ TEST_F(Reports, MarksUnsetSetAndReversed) {
     t.state.workSlots[Slot::playPercent] = 49;
     onHotkey(t.tool, t.state.workSlots[Slot::hotkeyMarkEnd], 0);
     reportMarks(t.tool);
-    EXPECT_EQ(lastReport(), "开始 0分21秒，结束 1分48秒，长度 1分26秒");
+    // The length is the difference of the times as spoken (86.4 s between them).
+    EXPECT_EQ(lastReport(), "开始 0分21秒，结束 1分48秒，长度 1分27秒");
 
     // Only the end set: the selection starts at the file's start, as a cut would.
     t.state.startMarked = false;
