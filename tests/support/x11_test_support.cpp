@@ -1,9 +1,11 @@
 #include "support/x11_test_support.hpp"
 
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -19,6 +21,17 @@ namespace ywf::test {
 
 Xvfb::~Xvfb() {
     stopChild(pid_);
+}
+
+int runTestsOnPrivateXvfb(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+    Xvfb server;
+    if (!server.start()) return 1;
+    setenv("DISPLAY", server.display().c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    const QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
 }
 
 bool Xvfb::start() {

@@ -34,6 +34,10 @@ class Xvfb {
     std::string display_;
 };
 
+// The main of an X11 test program: starts a private Xvfb (not needed to list the tests),
+// points DISPLAY and Qt's xcb platform at it, and runs every test with a QApplication.
+int runTestsOnPrivateXvfb(int argc, char** argv);
+
 // Runs a program found on PATH with the given arguments and waits for it; true when it
 // exited with status 0.
 bool run(const std::vector<std::string>& argv);

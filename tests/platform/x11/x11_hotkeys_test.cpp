@@ -387,18 +387,5 @@ TEST_F(X11Hotkeys, FollowsTheLetterToANewKeyAfterAMappingChange) {
 }  // namespace ywf
 
 int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    // Listing the tests needs no server.
-    if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
-
-    ywf::test::Xvfb server;
-    if (!server.start()) return 1;
-    setenv("DISPLAY", server.display().c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    int rc = 0;
-    {
-        QGuiApplication app(argc, argv);
-        rc = RUN_ALL_TESTS();
-    }
-    return rc;
+    return ywf::test::runTestsOnPrivateXvfb(argc, argv);
 }
