@@ -111,6 +111,7 @@ void MainWindow::buildMenu() {
             actions_[static_cast<std::size_t>(item.role)] = a;
         }
         retellHighlightedItem(menu, kPopupSettleMs);
+        keepFocusInOpenMenus(menu);
         menus_.push_back(menu);
     }
     // Made after the menu bar, so that it is destroyed after the menus that use it.

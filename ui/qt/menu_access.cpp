@@ -3,12 +3,16 @@
 #include <QAccessible>
 #include <QAccessibleObject>
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
 
 namespace ywf {
 namespace {
+
+// Set on a menu from its opening until its highlighted item is told again.
+constexpr const char* kSettling = "ywfMenuSettling";
 
 // The menu or menu bar that shows `action`.
 QWidget* ownerOf(const QAction* action) {
@@ -160,11 +164,85 @@ void retellHighlightedItem(QMenu* menu, int settleMs, std::function<void(QMenu*,
         };
     }
     QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, settleMs, tell] {
+        menu->setProperty(kSettling, true);
         QTimer::singleShot(settleMs, menu, [menu, tell] {
+            menu->setProperty(kSettling, QVariant());
             QAction* item = menu->activeAction();
             if (menu->isVisible() && item != nullptr) tell(menu, item);
         });
     });
+}
+
+namespace {
+
+// The guard while a menu is open, and the handler that stood before it.
+QAccessible::UpdateHandler previousHandler = nullptr;
+bool guardInPlace = false;
+
+void toBridge(QAccessibleEvent* event);
+
+void guard(QAccessibleEvent* event) {
+    if (isFocusUnderOpenMenu(event)) return;
+    if (previousHandler) {
+        previousHandler(event);
+    } else {
+        toBridge(event);
+    }
+}
+
+// Qt hands an event to the accessibility bridge when no handler is installed: step
+// aside for this one event.
+void toBridge(QAccessibleEvent* event) {
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(&guard);
+}
+
+void placeGuard() {
+    if (guardInPlace) return;
+    guardInPlace = true;
+    previousHandler = QAccessible::installUpdateHandler(&guard);
+}
+
+void liftGuard() {
+    if (!guardInPlace || qobject_cast<QMenu*>(QApplication::activePopupWidget())) return;
+    guardInPlace = false;
+    QAccessible::installUpdateHandler(previousHandler);
+    previousHandler = nullptr;
+}
+
+}  // namespace
+
+bool isFocusUnderOpenMenu(QAccessibleEvent* event) {
+    auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (open == nullptr || event == nullptr) return false;
+    // The item a menu highlights as it opens is told once the menu has settled, after
+    // the menu's own name on the bar; told at once it would cut the name off.
+    if (auto* menu = qobject_cast<QMenu*>(event->object());
+        menu && event->type() == QAccessible::Focus && menu->property(kSettling).toBool()) {
+        return true;
+    }
+    bool activation = false;
+    if (event->type() == QAccessible::StateChanged) {
+        // Only a window becoming active again; leaving it is still told.
+        const auto* change = static_cast<QAccessibleStateChangeEvent*>(event);
+        QAccessibleInterface* iface = event->accessibleInterface();
+        activation = change->changedStates().active && iface && iface->state().active;
+    }
+    if (event->type() != QAccessible::Focus && !activation) return false;
+    auto* widget = qobject_cast<QWidget*>(event->object());
+    if (widget == nullptr || qobject_cast<QMenu*>(widget) || qobject_cast<QMenuBar*>(widget)) {
+        return false;
+    }
+    // A popup of its own (a menu's tooltip, a list dropping down) keeps its focus.
+    return widget->window()->windowType() != Qt::Popup;
+}
+
+void keepFocusInOpenMenus(QMenu* menu) {
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [] { placeGuard(); });
+    // Along the bar the next menu opens before the queued check runs: the guard stays.
+    QObject::connect(menu, &QMenu::aboutToHide, menu,
+                     [menu] { QTimer::singleShot(0, menu, [] { liftGuard(); }); });
 }
 
 void installMenuItemAccessibility() {

@@ -3,6 +3,7 @@
 #include <QProxyStyle>
 #include <functional>
 
+class QAccessibleEvent;
 class QAction;
 class QMenu;
 
@@ -36,5 +37,18 @@ QString acceleratorText(const QKeySequence& sequence);
 // focus event); a screen reader keeps quiet about an item it has just read.
 void retellHighlightedItem(QMenu* menu, int settleMs,
                            std::function<void(QMenu*, QAction*)> tell = {});
+
+// While a menu is open the window under it keeps out of a screen reader's way. Moving
+// along the menu bar closes one popup and opens the next; in between Qt gives the focus
+// back to the window's own focus widget and activates the window again, and a screen
+// reader then reads that widget and drops the menu's name heard on the way. While a
+// menu is shown, focus and activation events of any other widget are held back; all
+// other accessibility events go on as before (to the update handler installed before,
+// or to the accessibility bridge). The guard is in place only while `menu` (or another
+// menu watched so) is open.
+void keepFocusInOpenMenus(QMenu* menu);
+
+// Whether `event` is a focus or activation event of a widget under an open menu.
+bool isFocusUnderOpenMenu(QAccessibleEvent* event);
 
 }  // namespace ywf
