@@ -175,9 +175,8 @@ void retellHighlightedItem(QMenu* menu, int settleMs, std::function<void(QMenu*,
 
 namespace {
 
-// The guard while a menu is open, and the handler that stood before it.
+// The handler that stood before the guard while a menu is open.
 QAccessible::UpdateHandler previousHandler = nullptr;
-bool guardInPlace = false;
 
 void toBridge(QAccessibleEvent* event);
 
@@ -198,17 +197,21 @@ void toBridge(QAccessibleEvent* event) {
     QAccessible::installUpdateHandler(&guard);
 }
 
+// The guard goes in front of whatever handler is installed, once.
 void placeGuard() {
-    if (guardInPlace) return;
-    guardInPlace = true;
-    previousHandler = QAccessible::installUpdateHandler(&guard);
+    const QAccessible::UpdateHandler current = QAccessible::installUpdateHandler(&guard);
+    if (current != &guard) previousHandler = current;
 }
 
+// Once no menu is open; a handler installed after the guard is left alone.
 void liftGuard() {
-    if (!guardInPlace || qobject_cast<QMenu*>(QApplication::activePopupWidget())) return;
-    guardInPlace = false;
-    QAccessible::installUpdateHandler(previousHandler);
-    previousHandler = nullptr;
+    if (qobject_cast<QMenu*>(QApplication::activePopupWidget())) return;
+    const QAccessible::UpdateHandler current = QAccessible::installUpdateHandler(previousHandler);
+    if (current != &guard) {
+        QAccessible::installUpdateHandler(current);
+    } else {
+        previousHandler = nullptr;
+    }
 }
 
 }  // namespace
@@ -241,8 +244,9 @@ bool isFocusUnderOpenMenu(QAccessibleEvent* event) {
 void keepFocusInOpenMenus(QMenu* menu) {
     QObject::connect(menu, &QMenu::aboutToShow, menu, [] { placeGuard(); });
     // Along the bar the next menu opens before the queued check runs: the guard stays.
+    // The check is the application's, so that it runs even when the menu is gone by then.
     QObject::connect(menu, &QMenu::aboutToHide, menu,
-                     [menu] { QTimer::singleShot(0, menu, [] { liftGuard(); }); });
+                     [] { QTimer::singleShot(0, qApp, [] { liftGuard(); }); });
 }
 
 void installMenuItemAccessibility() {

@@ -553,6 +553,81 @@ TEST(RetellHighlightedItem, TellsTheItemOfAMenuReachedAlongTheBarOnceSettled) {
     EXPECT_EQ(told.size(), 1u);
 }
 
+// Events a handler installed before the menus opened still receives.
+std::vector<std::pair<QObject*, QAccessible::Event>> passedOn;
+void recordPassedOn(QAccessibleEvent* event) {
+    passedOn.emplace_back(event->object(), event->type());
+}
+
+// While a menu is open, a focus or re-activation event of the window under it is held
+// back (moving along the bar gave the focus back to the window's edit box between two
+// popups); the menus, the bar and leaving the window are still told. The item a menu
+// highlights as it opens is held until the menu has settled, so that the menu's name on
+// the bar comes first. Once the menus close, everything goes through again and the
+// handler that stood before is back in place.
+TEST(KeepFocusInOpenMenus, HoldsBackTheWindowsFocusWhileAMenuIsOpen) {
+    QMainWindow window;
+    auto* edit = new QLineEdit(&window);
+    window.setCentralWidget(edit);
+    QMenu* first = window.menuBar()->addMenu(QStringLiteral("first"));
+    first->addAction(QStringLiteral("a"));
+    QMenu* second = window.menuBar()->addMenu(QStringLiteral("second"));
+    second->addAction(QStringLiteral("b"));
+    for (QMenu* menu : {first, second}) {
+        retellHighlightedItem(menu, 100, [](QMenu*, QAction*) {});
+        keepFocusInOpenMenus(menu);
+    }
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    edit->setFocus();
+
+    QAccessibleEvent editFocus(edit, QAccessible::Focus);
+    QAccessibleEvent barFocus(window.menuBar(), QAccessible::Focus);
+    barFocus.setChild(1);
+    QAccessibleEvent secondItemFocus(second, QAccessible::Focus);
+    secondItemFocus.setChild(0);
+    QAccessible::State active;
+    active.active = true;
+    QAccessibleStateChangeEvent windowActive(&window, active);
+    QAccessibleEvent editText(edit, QAccessible::NameChanged);
+    EXPECT_FALSE(isFocusUnderOpenMenu(&editFocus));  // no menu open
+
+    const QAccessible::UpdateHandler before = QAccessible::installUpdateHandler(&recordPassedOn);
+    window.menuBar()->setActiveAction(first->menuAction());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->isVisible(); }));
+    QTest::keyClick(first, Qt::Key_Right);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second->isVisible(); }));
+    EXPECT_TRUE(isFocusUnderOpenMenu(&editFocus));
+    EXPECT_TRUE(isFocusUnderOpenMenu(&secondItemFocus));  // not settled yet
+    EXPECT_FALSE(isFocusUnderOpenMenu(&barFocus));
+    EXPECT_FALSE(isFocusUnderOpenMenu(&editText));
+    EXPECT_EQ(isFocusUnderOpenMenu(&windowActive), window.isActiveWindow());
+
+    // The guard stands in front of the handler installed before and passes the rest on.
+    const QAccessible::UpdateHandler guard = QAccessible::installUpdateHandler(nullptr);
+    QAccessible::installUpdateHandler(guard);
+    ASSERT_NE(guard, &recordPassedOn);
+    passedOn.clear();
+    guard(&editFocus);
+    guard(&barFocus);
+    guard(&editText);
+    EXPECT_EQ(passedOn,
+              (std::vector<std::pair<QObject*, QAccessible::Event>>{
+                  {window.menuBar(), QAccessible::Focus}, {edit, QAccessible::NameChanged}}));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !isFocusUnderOpenMenu(&secondItemFocus); }));
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_TRUE(isFocusUnderOpenMenu(&editFocus));
+
+    QTest::keyClick(second, Qt::Key_Escape);
+    if (window.menuBar()->activeAction()) QTest::keyClick(window.menuBar(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !second->isVisible(); }));
+    QTest::qWait(50);
+    EXPECT_FALSE(isFocusUnderOpenMenu(&editFocus));
+    EXPECT_EQ(QAccessible::installUpdateHandler(before), &recordPassedOn);
+}
+
 }  // namespace
 }  // namespace ywf
 
