@@ -220,7 +220,7 @@ bool isFocusUnderOpenMenu(QAccessibleEvent* event) {
     auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     if (open == nullptr || event == nullptr) return false;
     // The item a menu highlights as it opens is told once the menu has settled, after
-    // the menu's own name on the bar; told at once it would cut the name off.
+    // the menu's own name on the bar; told at once, it made Orca skip the name.
     if (auto* menu = qobject_cast<QMenu*>(event->object());
         menu && event->type() == QAccessible::Focus && menu->property(kSettling).toBool()) {
         return true;

@@ -42,13 +42,16 @@ void retellHighlightedItem(QMenu* menu, int settleMs,
 // along the menu bar closes one popup and opens the next; in between Qt gives the focus
 // back to the window's own focus widget and activates the window again, and a screen
 // reader then reads that widget and drops the menu's name heard on the way. While a
-// menu is shown, focus and activation events of any other widget are held back; all
-// other accessibility events go on as before (to the update handler installed before,
-// or to the accessibility bridge). The guard is in place only while `menu` (or another
-// menu watched so) is open.
+// menu is shown, focus and activation events of any other widget are held back, and so
+// is the focus of the item a menu highlights as it opens until the menu has settled
+// (see retellHighlightedItem, which tells it then): told at once, it made Orca skip the
+// menu's name on the bar. All other accessibility events go on as before (to the update
+// handler installed before, or to the accessibility bridge). The guard is in place only
+// while `menu` (or another menu watched so) is open.
 void keepFocusInOpenMenus(QMenu* menu);
 
-// Whether `event` is a focus or activation event of a widget under an open menu.
+// Whether the guard above holds `event` back: a focus or activation event of a widget
+// under an open menu, or the focus of an item in a menu that has not settled yet.
 bool isFocusUnderOpenMenu(QAccessibleEvent* event);
 
 }  // namespace ywf
