@@ -3,7 +3,6 @@
 #include <windows.h>
 // After windows.h.
 #include <commctrl.h>
-#include <oleacc.h>
 
 #include <algorithm>
 #include <atomic>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "core/texts.hpp"
+#include "platform/win32/accessible_name.hpp"
 #include "platform/win32/text.hpp"
 
 namespace ywf {
@@ -22,26 +22,6 @@ constexpr UINT_PTR kRefreshTimer = 1;
 constexpr UINT kRefreshMs = 100;
 constexpr int kLabelId = 100, kBarNameId = 101, kBarId = 102;
 constexpr const wchar_t* kClassName = L"YwfProgressDialog";
-
-// The bar's accessible name, three ways: its own window text (what oleacc reads under
-// Wine), the zero-size text just before it (what oleacc reads for controls whose text is
-// no name), and Dynamic Annotation where the system offers it (COM runs on the tool's GUI
-// thread; without it the call does nothing). With `name` null the annotation is cleared.
-void annotateName(HWND hwnd, const wchar_t* name) {
-    IAccPropServices* services = nullptr;
-    if (FAILED(::CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
-                                  IID_IAccPropServices, reinterpret_cast<void**>(&services)))) {
-        return;
-    }
-    MSAAPROPID names[] = {PROPID_ACC_NAME};
-    if (name != nullptr) {
-        services->SetHwndPropStr(hwnd, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
-                                 PROPID_ACC_NAME, name);
-    } else {
-        services->ClearHwndProps(hwnd, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, names, 1);
-    }
-    services->Release();
-}
 
 struct DialogState {
     WorkProgress* progress = nullptr;
@@ -144,11 +124,14 @@ HWND createDialog(const std::string& title, DialogState& state) {
         return hwnd;
     };
     state.label = child(L"STATIC", L"", WS_VISIBLE | SS_LEFT, kLabelId, 12, 12, 296, 20);
+    // The bar's accessible name, three ways: its own window text (what oleacc reads under
+    // Wine), the zero-size text just before it (what oleacc reads for controls whose text
+    // is no name), and Dynamic Annotation.
     child(L"STATIC", win32::widen(texts::progressBarName), WS_VISIBLE | SS_LEFT, kBarNameId, 12, 40,
           0, 0);
     const std::wstring barName = win32::widen(texts::progressBarName);
     state.bar = child(PROGRESS_CLASSW, barName, WS_VISIBLE, kBarId, 12, 40, 296, 18);
-    annotateName(state.bar, barName.c_str());
+    win32::annotateName(state.bar, barName.c_str());
     ::SendMessageW(state.bar, PBM_SETRANGE32, 0, kBarMaximum);
     state.button = child(L"BUTTON", win32::widen(texts::cancelButton),
                          WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, IDCANCEL, 220, 78, 88, 26);
@@ -238,7 +221,7 @@ void Win32ProgressService::runWithProgress(const std::string& title, WorkProgres
     }
     if (dialog != nullptr) {
         ::KillTimer(dialog, kRefreshTimer);
-        annotateName(state.bar, nullptr);
+        win32::annotateName(state.bar, nullptr);
         ::DestroyWindow(dialog);
     }
     if (previous != nullptr && ::IsWindow(previous)) ::SetActiveWindow(previous);

@@ -1,12 +1,12 @@
 #include "ui/win32/main_window.hpp"
 
 #include <commctrl.h>
-#include <oleacc.h>
 
 #include <string>
 #include <vector>
 
 #include "core/texts.hpp"
+#include "platform/win32/accessible_name.hpp"
 #include "platform/win32/text.hpp"
 
 namespace ywf {
@@ -45,25 +45,6 @@ DWORD styleOf(const ControlDescription& d) {
 
 bool isRadio(Control control) {
     return describe(control).kind == ControlKind::radioButton;
-}
-
-// Names the number box for screen readers through Dynamic Annotation, where the system
-// offers it (COM must be running on this thread); the static text before the box names
-// it everywhere else. With `name` null the annotation is cleared.
-void annotateName(HWND hwnd, const wchar_t* name) {
-    IAccPropServices* services = nullptr;
-    if (FAILED(::CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
-                                  IID_IAccPropServices, reinterpret_cast<void**>(&services)))) {
-        return;
-    }
-    MSAAPROPID names[] = {PROPID_ACC_NAME};
-    if (name != nullptr) {
-        services->SetHwndPropStr(hwnd, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
-                                 PROPID_ACC_NAME, name);
-    } else {
-        services->ClearHwndProps(hwnd, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, names, 1);
-    }
-    services->Release();
 }
 
 void registerClassOnce(HINSTANCE instance) {
@@ -170,7 +151,7 @@ void Win32MainWindow::buildControls() {
         controls_[static_cast<std::size_t>(d.role)] = hwnd;
         if (d.kind == ControlKind::edit) {
             ::SendMessageW(hwnd, EM_SETLIMITTEXT, 0, 0);  // no length limit
-            annotateName(hwnd, win32::widen(d.accessibleName).c_str());
+            win32::annotateName(hwnd, win32::widen(d.accessibleName).c_str());
             ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
             editDefault_ = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(
                 hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&editProcedure)));
@@ -459,7 +440,7 @@ LRESULT Win32MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             ::DestroyWindow(hwnd_);
             return 0;
         case WM_DESTROY:
-            annotateName(control(Control::numberEdit), nullptr);
+            win32::annotateName(control(Control::numberEdit), nullptr);
             // Closing the window ends the tool's message loop; an object that goes first
             // leaves the loop of its thread alone.
             if (!ownerDestroys_) ::PostQuitMessage(0);
