@@ -110,6 +110,18 @@ bool focusHeldElsewhere() {
     return true;
 }
 
+// Closes a popup that the dialog opened and left open. Qt's file dialog does: when Return
+// in its name box's completion list accepts the dialog, the list stays open, and with it
+// its grab of the keyboard, until the dialog is destroyed. The dialog's teardown and what
+// the caller does next can take a while on a busy machine; keys typed meanwhile went to
+// the hidden list and were lost (Tab and Space right after a file was chosen, say).
+void closeLeftoverPopups() {
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+        popup->close();
+        if (QApplication::activePopupWidget() == popup) return;  // refused to close
+    }
+}
+
 }  // namespace
 
 void returnTo(QWidget* window, QWidget* focus, bool askWindowManager) {
@@ -154,6 +166,7 @@ ModalReturn::ModalReturn() {
 // From the event loop, once the handler that opened the dialog has gone on: when it opens
 // a message box straight away, the window is given back only after that box.
 ModalReturn::~ModalReturn() {
+    closeLeftoverPopups();
     if (!window_) return;
     QTimer::singleShot(0, window_,
                        [window = window_, focus = focus_] { returnTo(window, focus, true); });

@@ -12,7 +12,8 @@ namespace ywf {
 // event loop once the caller has gone on, and Qt's record is checked again a moment
 // later, unless another program has taken the focus meanwhile; none is made while another modal
 // window is open or about to open, so a message box that follows a dialog at once is announced
-// straight after it. GUI thread only.
+// straight after it. A popup the dialog left open (a completion list) is closed as it ends,
+// so that it keeps no hold on the keyboard. GUI thread only.
 class ModalReturn {
   public:
     ModalReturn();

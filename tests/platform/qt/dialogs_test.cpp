@@ -4,7 +4,9 @@
 
 #include <QAbstractItemView>
 #include <QAccessible>
+#include <QCompleter>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
@@ -335,6 +337,34 @@ TEST(ModalReturnTest, WaitsForAHeldKeyToComeUp) {
     waitForKeysReleased(50);
     EXPECT_FALSE(limitPassed);
     QTest::keyRelease(&window, Qt::Key_Space);
+}
+
+// A dialog that ends while its name box's completion list is open (Qt's file dialog does,
+// when Return in the list accepts it): once the dialog has closed, the list is closed too,
+// before the caller goes on, and no longer holds the keyboard.
+TEST(ModalReturnTest, ACompletionListLeftOpenByTheDialogClosesWithIt) {
+    QDialog dialog;
+    dialog.setObjectName(QStringLiteral("withCompletion"));
+    dialog.setWindowModality(Qt::ApplicationModal);
+    auto* edit = new QLineEdit(&dialog);
+    auto* completer = new QCompleter(QStringList{"alpha.txt", "alpine.txt"}, edit);
+    edit->setCompleter(completer);
+
+    bool listOpened = false;
+    auto shown = whenModalShown(QStringLiteral("withCompletion"), [&](QWidget*) {
+        edit->setFocus();
+        QTest::keyClicks(edit, QStringLiteral("al"));
+        listOpened = QTest::qWaitFor([&] { return completer->popup()->isVisible(); }, 5000);
+        dialog.accept();
+    });
+    {
+        const ModalReturn back;
+        EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    }
+    EXPECT_TRUE(*shown);
+    ASSERT_TRUE(listOpened);
+    EXPECT_FALSE(completer->popup()->isVisible());
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
 }  // namespace
