@@ -14,7 +14,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../support/xvfb_session.sh
 . "$here/../support/xvfb_session.sh"
 
-work=$(mktemp -d)
+work=$(new_work_dir)
 xev_pid=""
 cleanup() {
     if [ -n "$xev_pid" ] && kill -0 "$xev_pid" 2>/dev/null; then kill "$xev_pid"; fi

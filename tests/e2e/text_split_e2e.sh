@@ -9,7 +9,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../support/xvfb_session.sh
 . "$here/../support/xvfb_session.sh"
 
-work=$(mktemp -d)
+work=$(new_work_dir)
 trap 'stop_session; rm -rf "$work"' EXIT
 mkdir -p "$work/src" "$work/out" "$work/parts"
 printf 'Hello, 世界! line one\nline two\n' >"$work/src/sample.txt"

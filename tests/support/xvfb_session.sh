@@ -41,6 +41,22 @@ start_xvfb() {
     export DISPLAY=":$display"
 }
 
+# Makes a new private folder and prints its path. Paths are typed into the tool's dialogs
+# while the tool holds Shift+W, R, U and O on the whole display, so the path holds no
+# capital letter: such a letter reaches the dialog only while another grab of the keyboard
+# (an open completion list) happens to come first, and is lost otherwise.
+new_work_dir() {
+    local dir
+    for _ in 1 2 3 4 5 6 7 8; do
+        dir=$(mktemp -u /tmp/ywf-e2e-XXXXXXXXXX | tr '[:upper:]' '[:lower:]')
+        if mkdir -m 700 "$dir" 2>/dev/null; then
+            echo "$dir"
+            return 0
+        fi
+    done
+    fail "cannot make a work folder under /tmp"
+}
+
 # Polls until `"$@"` succeeds, for at most E2E_TIMEOUT seconds.
 wait_until() {
     local deadline=$((SECONDS + E2E_TIMEOUT))
