@@ -17,6 +17,10 @@ fail() {
     exit 1
 }
 
+# A command that ends the script through `set -e` says which one it was.
+set -E
+trap 'echo "FAIL: line $LINENO of ${BASH_SOURCE[0]:-$0}: \"$BASH_COMMAND\" exited with $?" >&2' ERR
+
 stop_session() {
     if [ -n "$tool_pid" ] && kill -0 "$tool_pid" 2>/dev/null; then kill -KILL "$tool_pid"; fi
     if [ -n "$xvfb_pid" ] && kill -0 "$xvfb_pid" 2>/dev/null; then kill "$xvfb_pid"; fi
@@ -68,7 +72,8 @@ wait_until() {
 
 # Prints the id of the first visible window whose name is exactly $1.
 visible_window() {
-    xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
+    # sed reads to the end: an early exit would fail the pipe (pipefail) when two match.
+    { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true; } | sed -n 1p
 }
 
 window_shown() { [ -n "$(visible_window "$1")" ]; }
