@@ -17,7 +17,9 @@ namespace ywf {
 // a server that appears later is used from the next report on. A connection the server
 // dropped (it was restarted) is opened again once, and the report sent on it.
 // Every exchange with an open connection gives up after kReplyTimeout, so a server that
-// stops answering does not hold up the caller (the GUI thread) for longer than that.
+// stops answering does not hold up the caller for longer than that; the tool calls it
+// from a BackgroundAnnouncer's thread, so the window does not wait at all. One thread at
+// a time.
 class SpeechdAnnouncer final : public Announcer {
   public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;

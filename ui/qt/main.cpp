@@ -8,6 +8,7 @@
 #include "app/tool.hpp"
 #include "audition/audition.hpp"
 #include "events/events.hpp"
+#include "platform/background_announcer.hpp"
 #include "platform/deferred_player.hpp"
 #include "platform/linux/session_hotkeys.hpp"
 #include "platform/posix/clock.hpp"
@@ -61,7 +62,8 @@ int main(int argc, char** argv) {
     ywf::ToolState state;
     auto window = std::make_unique<ywf::MainWindow>();
     hotkeys.setMainWindow(*window);
-    ywf::SpeechdAnnouncer announcer;
+    // Speech goes out on a thread of its own: the speech server may be slow or missing.
+    ywf::BackgroundAnnouncer announcer(std::make_unique<ywf::SpeechdAnnouncer>());
     window->setAnnouncer(&announcer);
     ywf::Tool tool{state, *window, platform};
     ywf::bindEvents(*window, tool);
