@@ -1,7 +1,8 @@
 // The cut command over any input the user can give it: the mode, the equal-parts box,
 // the marks, the clock second, the text of the number box and the loaded bytes, with a
 // write that may fail at any part. Whatever the input, a success has written exactly the
-// source's bytes in its parts, and anything else has written nothing.
+// source's bytes in its parts (an MP3 cut with the header frame that describes it), and
+// anything else has written nothing.
 
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "app/mode_switch.hpp"
 #include "core/texts.hpp"
 #include "intake/intake.hpp"
+#include "platform/audio/mp3_scan.hpp"
 #include "split/split.hpp"
 #include "support/fakes.hpp"
 
@@ -60,6 +62,36 @@ class MemoryFiles final : public FileService {
         std::size_t adds_ = 0;
     };
 };
+
+// Whether `out` is what an MP3 cut writes from `source`: its bytes [s, e) for some s < e,
+// or those bytes with one Xing/Info frame put in front of one of their frames or written
+// over a frame of the same length (the header frame that describes the cut).
+bool isCutOf(const std::string& out, const std::string& source) {
+    if (out.empty()) return false;
+    if (source.find(out) != std::string::npos) return true;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(out.data());
+    for (const char* tag : {"Xing", "Info"}) {
+        for (std::size_t t = out.find(tag); t != std::string::npos; t = out.find(tag, t + 1)) {
+            for (std::size_t k = t >= 64 ? t - 64 : 0; k + 4 <= t; ++k) {
+                const auto header = mp3::parseHeader(ByteView(bytes + k, 4));
+                if (!header || t != k + 4 + header->sideInfoSize ||
+                    k + header->frameLength > out.size()) {
+                    continue;
+                }
+                const std::string before = out.substr(0, k);
+                const std::string after = out.substr(k + header->frameLength);
+                if (source.find(before + after) != std::string::npos) return true;
+                for (std::size_t s = 0; s + out.size() <= source.size(); ++s) {
+                    if (source.compare(s, k, before) == 0 &&
+                        source.compare(s + k + header->frameLength, after.size(), after) == 0) {
+                        return true;
+                    }
+                }
+            }
+        }
+    }
+    return false;
+}
 
 std::int32_t int32At(const std::uint8_t* p) {
     std::int32_t v = 0;
@@ -151,9 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (joined != std::string(bytesToTextView(ByteArray::fromText(files.source).view())))
             std::abort();
     } else {
-        if (written.size() != 1 || written.begin()->second.empty() ||
-            files.source.find(written.begin()->second) == std::string::npos)
-            std::abort();
+        if (written.size() != 1 || !isCutOf(written.begin()->second, files.source)) std::abort();
     }
     return 0;
 }
