@@ -16,8 +16,11 @@ wait_until() {
         sleep 0.1
     done
 }
-# Wine keeps the X windows of closed boxes around: only visible ones count.
-visible_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
+# Wine keeps the X windows of closed boxes around: only visible ones count. sed reads to
+# the end: an early exit would fail the pipe (pipefail) when two windows match.
+visible_window() {
+    { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true; } | sed -n 1p
+}
 window_shown() { [ -n "$(visible_window "$1")" ]; }
 window_gone() { [ -z "$(visible_window "$1")" ]; }
 active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
